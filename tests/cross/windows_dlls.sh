@@ -4,8 +4,15 @@
 # in), also among the DLLs it loads late (USER32 and GDI32 are delay-loaded,
 # which the import table does not show, so every DLL name in the binary is
 # checked). The 32-bit DLL, the primary binary, cannot be run on this machine.
+#
+#   BUILD_ROOT=build tests/cross/windows_dlls.sh      the builds' DLLs
+#   tests/cross/windows_dlls.sh WIN32_DLL WIN64_DLL   any two (the released ones)
 set -euo pipefail
-build=${BUILD_ROOT:?}
+if [ $# -eq 2 ]; then
+  win32=$1 win64=$2
+else
+  win32=${BUILD_ROOT:?}/win32/Orvalune.dll win64=$BUILD_ROOT/win64/Orvalune.dll
+fi
 allowed='^(kernel32|msvcrt|user32|gdi32|advapi32)\.dll$'
 failed=0
 
@@ -28,6 +35,6 @@ check() {
   echo "$dll: $format, exports main, imports $(echo $imports), names $(echo $loaded)"
 }
 
-check "$build/win32/Orvalune.dll" i686-w64-mingw32-objdump pei-i386
-check "$build/win64/Orvalune.dll" x86_64-w64-mingw32-objdump pei-x86-64
+check "$win32" i686-w64-mingw32-objdump pei-i386
+check "$win64" x86_64-w64-mingw32-objdump pei-x86-64
 exit $failed

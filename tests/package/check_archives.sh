@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Checks the release archives that scripts/package wrote, as a user gets them:
+# the checksums; each archive's exact file list; the plug-ins and the renderer
+# without debug information; the Linux plug-in exporting only `main`; both
+# DLLs' machine, exports and imports (tests/cross/windows_dlls.sh); the
+# unpacked Linux plug-in natively and the unpacked 64-bit DLL under wine64
+# giving the tested output bits (the digest scenarios of tests/host); the
+# unpacked renderer loading the plug-in beside it; the pictures the guide
+# links being there; the editor's version label showing the project version.
+#
+#   tests/package/check_archives.sh DIST_DIR BUILD_ROOT
+# BUILD_ROOT holds the linux and win64 builds (their digest programs).
+set -euo pipefail
+dist=$(realpath "${1:?usage: check_archives.sh DIST_DIR BUILD_ROOT}")
+build=$(realpath "${2:?usage: check_archives.sh DIST_DIR BUILD_ROOT}")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/linux/CMakeCache.txt")
+expected_bits=$root/tests/host/bit_scenarios.expected
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+x86=Orvalune-$version-windows-x86
+x64=Orvalune-$version-windows-x64
+linux=Orvalune-$version-linux-x86_64
+
+echo "--- checksums"
+(cd "$dist" && sha256sum --check --strict SHA256SUMS) || fail "SHA256SUMS does not match"
+listed=$(awk '{print $2}' "$dist/SHA256SUMS" | sort)
+[ "$listed" = "$(printf '%s\n' "$linux.tar.gz" "$x64.zip" "$x86.zip")" ] || fail "SHA256SUMS lists: $listed"
+
+echo "--- contents"
+documents=(user-guide.md LICENSE.txt OFL.txt FONT-NOTICE.txt)
+for picture in "$root"/docs/user-guide/*.png; do documents+=("user-guide/$(basename "$picture")"); done
+# Prints an archive's files (not its folders), one a line, sorted.
+files_in() {
+  case $1 in
+    *.zip) unzip -Z1 "$1" ;;
+    *.tar.gz) tar -tzf "$1" ;;
+  esac | grep -v '/$' | LC_ALL=C sort
+}
+expect_files() {
+  local archive=$1 folder=$2
+  shift 2
+  local wanted
+  wanted=$(for file in "$@" "${documents[@]}"; do echo "$folder/$file"; done | LC_ALL=C sort)
+  diff <(echo "$wanted") <(files_in "$dist/$archive") >/dev/null \
+    || fail "$archive holds other files than expected:"$'\n'"$(diff <(echo "$wanted") <(files_in "$dist/$archive"))"
+}
+expect_files "$x86.zip" "$x86" Orvalune.dll
+expect_files "$x64.zip" "$x64" Orvalune.dll
+expect_files "$linux.tar.gz" "$linux" Orvalune.so orvalune-render
+unzip -q "$dist/$x86.zip" -d "$unpacked"
+unzip -q "$dist/$x64.zip" -d "$unpacked"
+tar -xzf "$dist/$linux.tar.gz" -C "$unpacked"
+
+echo "--- no debug information"
+for file in "$unpacked/$linux/Orvalune.so" "$unpacked/$linux/orvalune-render"; do
+  ! readelf -S --wide "$file" | grep -qE '\.(debug_|symtab)' || fail "$file carries debug information or symbols"
+done
+for file in "$unpacked/$x86/Orvalune.dll" "$unpacked/$x64/Orvalune.dll"; do
+  ! objdump -h "$file" | grep -q '\.debug_' || fail "$file carries debug information"
+done
+
+echo "--- exports and imports"
+exports=$(nm -D --defined-only "$unpacked/$linux/Orvalune.so" | awk '{print $NF}')
+[ "$exports" = main ] || fail "Orvalune.so exports '$exports', expected only 'main'"
+readelf -h "$unpacked/$linux/Orvalune.so" | grep -q 'Machine:.*X86-64' || fail "Orvalune.so is not x86-64"
+"$root/tests/cross/windows_dlls.sh" "$unpacked/$x86/Orvalune.dll" "$unpacked/$x64/Orvalune.dll" || failed=1
+
+echo "--- the unpacked plug-ins give the tested output bits"
+ORVALUNE_PLUGIN=$unpacked/$linux/Orvalune.so "$build/linux/orvalune_bit_scenarios" --expect "$expected_bits" \
+  || fail "the unpacked Orvalune.so"
+ORVALUNE_PLUGIN=$unpacked/$x64/Orvalune.dll "$root/scripts/wine-run" "$build/win64/orvalune_bit_scenarios.exe" \
+  --expect "$expected_bits" || fail "the unpacked 64-bit Orvalune.dll under wine64"
+
+echo "--- the unpacked renderer loads the plug-in beside it"
+info=$(cd "$unpacked" && env -u ORVALUNE_PLUGIN "$unpacked/$linux/orvalune-render" --info 2>&1) \
+  || fail "orvalune-render --info: $info"
+grep -q Kessaron <<<"$info" || fail "orvalune-render --info does not show the effect's name"
+
+echo "--- the guide's pictures"
+for folder in "$x86" "$x64" "$linux"; do
+  for picture in $(grep -oE '\]\(user-guide/[^)]+\)' "$unpacked/$folder/user-guide.md" | sed 's/^](//; s/)$//'); do
+    [ -f "$unpacked/$folder/$picture" ] || fail "$folder: the guide shows $picture, which is missing"
+  done
+done
+
+echo "--- the editor shows the project version"
+label=$(sed -n 's/.*label("version",.*"\([^"]*\)", kVersionFont.*/\1/p' "$root/src/editor/plugin_editor_form.cpp")
+[ "$label" = "$version" ] || fail "the editor's version label reads '$label', the project version is '$version'"
+
+[ $failed -eq 0 ] && echo "release $version: the three archives pass"
+exit $failed
