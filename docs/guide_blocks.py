@@ -84,8 +84,16 @@ def libraries(binary):
              for soname, package in own if package not in BASE_PACKAGES]
     base = sorted({package for _, package in own if package in BASE_PACKAGES})
     lines.append("- and the C and C++ runtime that every Linux system has ("
-                 + ", ".join(f"`{package}`" for package in base) + ")")
+                 + ", ".join(f"`{package}`" for package in base) + f"), with the GNU C library {glibc(binary)}"
+                 " or newer (`ldd --version` shows yours)")
     return "\n".join(lines)
+
+
+def glibc(binary):
+    """The newest GNU C library version the binary's symbols ask for."""
+    symbols = subprocess.run(["objdump", "-T", str(binary)], capture_output=True, text=True, check=True).stdout
+    versions = {tuple(int(n) for n in v.split(".")) for v in re.findall(r"\bGLIBC_(\d+(?:\.\d+)+)", symbols)}
+    return ".".join(str(n) for n in max(versions))
 
 
 def vowel_pictures():
