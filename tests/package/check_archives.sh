@@ -56,12 +56,20 @@ unzip -q "$dist/$x64.zip" -d "$unpacked"
 tar -xzf "$dist/$linux.tar.gz" -C "$unpacked"
 
 echo "--- no debug information"
-for file in "$unpacked/$linux/Orvalune.so" "$unpacked/$linux/orvalune-render"; do
-  ! readelf -S --wide "$file" | grep -qE '\.(debug_|symtab)' || fail "$file carries debug information or symbols"
-done
-for file in "$unpacked/$x86/Orvalune.dll" "$unpacked/$x64/Orvalune.dll"; do
-  ! objdump -h "$file" | grep -q '\.debug_' || fail "$file carries debug information"
-done
+# The section names (every word starting with a point in the tool's table);
+# a tool that cannot read the file fails, and an empty list fails too.
+check_stripped() {
+  local file=$1 table names
+  shift
+  table=$("$@" "$file") || { fail "cannot read $file"; return; }
+  names=$(grep -oE '(^|[[:space:]])\.[[:alnum:]_.$-]+' <<<"$table" | tr -d ' \t' | sort -u || true)
+  [ -n "$names" ] || { fail "no sections read from $file"; return; }
+  ! grep -qE '^\.(debug|symtab|zdebug)' <<<"$names" || fail "$file carries debug information or symbols"
+}
+check_stripped "$unpacked/$linux/Orvalune.so" readelf -S --wide
+check_stripped "$unpacked/$linux/orvalune-render" readelf -S --wide
+check_stripped "$unpacked/$x86/Orvalune.dll" i686-w64-mingw32-objdump -h
+check_stripped "$unpacked/$x64/Orvalune.dll" x86_64-w64-mingw32-objdump -h
 
 echo "--- exports and imports"
 exports=$(nm -D --defined-only "$unpacked/$linux/Orvalune.so" | awk '{print $NF}')
