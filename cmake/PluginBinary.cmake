@@ -18,6 +18,11 @@
 # - The runtime's reads of __libc_single_threaded (glibc 2.32) go to a flag of
 #   the library's own (src/entry/glibc_compat.cpp).
 #
+# Debug information and the symbol table move out of the binary into
+# <binary>.debug beside it; the binary names that file (.gnu_debuglink), so
+# debuggers still find both; loading needs neither. Sanitizer builds keep
+# them in place for their reports.
+
 include_guard(GLOBAL)
 
 function(orvalune_plugin_binary target)
@@ -32,4 +37,10 @@ function(orvalune_plugin_binary target)
                         -Wl,--wrap=__libc_single_threaded)
   endif()
 
+  set(binary $<TARGET_FILE:${target}>)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${binary} ${binary}.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${binary}.debug ${binary}
+    COMMENT "Moving the debug information of ${target} into its .debug file"
+    VERBATIM)
 endfunction()
