@@ -12,6 +12,22 @@
 #define ORVALUNE_EXPORT __attribute__((visibility("default")))
 #endif
 
+#if ORVALUNE_STATIC_CXX_RUNTIME
+// libstdc++ frees its emergency pool for exceptions (72 kB, allocated when the
+// library is loaded) only when asked.
+namespace __gnu_cxx {
+void __freeres();
+}
+#endif
+
+// What the library's own copy of the C++ runtime keeps beyond its unload, and
+// a host that scans plug-ins would otherwise lose at every load.
+static void releaseRuntime() {
+#if ORVALUNE_STATIC_CXX_RUNTIME
+    __gnu_cxx::__freeres();
+#endif
+}
+
 // A C++ function may not be called main: on Windows the module-definition
 // file exports this one as `main`, elsewhere the assembler label names it.
 extern "C" ORVALUNE_EXPORT AEffect* VSTCALLBACK orvaluneMain(audioMasterCallback audioMaster)
@@ -42,9 +58,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserv
         library_start::run();
     } else if (reason == DLL_PROCESS_DETACH) {
         gui::win32::unregisterWindowClass();
+        releaseRuntime();
     }
     return TRUE;
 }
 #else
 __attribute__((constructor)) static void onLibraryLoad() { library_start::run(); }
+__attribute__((destructor)) static void onLibraryUnload() { releaseRuntime(); }
 #endif
