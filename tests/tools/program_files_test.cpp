@@ -243,21 +243,24 @@ TEST(ProgramFiles, TheReadmeExamplesRun) {
     for (int i = 0; i < 8; ++i) notes.push_back({i * 96, 0x90, 60 + i, 100}), notes.push_back({i * 96 + 90, 0x80, 60 + i, 0});
     fixtures::writeMidi(dir / "song.mid", notes);
     std::filesystem::create_symlink(ORVALUNE_RENDER_PROGRAM, dir / "orvalune-render");
+    std::filesystem::create_directories(dir / "build/linux");
+    std::filesystem::create_symlink(ORVALUNE_RENDER_PROGRAM, dir / "build/linux/orvalune-render");
     int examples = 0;
     for (const char* readme : {ORVALUNE_SOURCE_DIR "/README.md", ORVALUNE_SOURCE_DIR "/tools/render/README.md"}) {
         std::ifstream in(readme);
         std::string line;
         while (std::getline(in, line)) {
-            if (line.rfind("orvalune-render ", 0) != 0 && line.rfind("build/linux/orvalune-render ", 0) != 0) continue;
-            if (line.find('[') != std::string::npos) continue;  // a synopsis, not an example
+            const bool example = line.rfind("orvalune-render ", 0) == 0 ||
+                                 line.rfind("build/linux/orvalune-render ", 0) == 0 ||
+                                 (line.rfind("cat ", 0) == 0 && contains(line, "| orvalune-render "));
+            if (!example || contains(line, "[")) continue;  // "[...]": a synopsis, not an example
             SCOPED_TRACE(line);
-            std::string command = line.substr(line.find("orvalune-render"));
-            const Result result = shell("PATH=.:$PATH " + command, dir);
+            const Result result = shell("PATH=.:$PATH; " + line, dir);
             EXPECT_EQ(result.status, 0) << result.err;
             ++examples;
         }
     }
-    EXPECT_GE(examples, 8);
+    EXPECT_GE(examples, 11);
 }
 
 }  // namespace
