@@ -20,7 +20,8 @@ endif()
 separate_arguments(ORVALUNE_FREETYPE_CFLAGS UNIX_COMMAND "${_ft_cflags}")
 separate_arguments(ORVALUNE_FREETYPE_LIBS UNIX_COMMAND "${_ft_libs}")
 
-set(ORVALUNE_FONTGEN ${CMAKE_BINARY_DIR}/native/orvalune-fontgen)
+# Internal cache: visible to orvalune_font_atlas() in every directory.
+set(ORVALUNE_FONTGEN ${CMAKE_BINARY_DIR}/native/orvalune-fontgen CACHE INTERNAL "")
 set(_fontgen_source ${PROJECT_SOURCE_DIR}/tools/fontgen/fontgen.cpp)
 add_custom_command(
   OUTPUT ${ORVALUNE_FONTGEN}

@@ -1,34 +1,47 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+
+#include <unistd.h>
 #include <stdexcept>
 
 #include "audio_files.h"
+#include "errors.h"
 #include "fixtures.h"
 #include "midi_file.h"
 #include "output_file.h"
-#include "smf_structure.h"
 #include "spectrogram.h"
 
 namespace render {
 namespace {
 
+// Writes the frames into `path` through the tool's writer.
+void writeAudio(const std::string& path, const OutputFormat& format, const std::vector<float>& left,
+                const std::vector<float>& right, double rate = 48000.0) {
+    OutputFile output(path);
+    AudioFileWriter writer(output.descriptor(), output.name(), rate, format);
+    writer.write(left.data(), right.data(), 2);  // two blocks
+    writer.write(left.data() + 2, right.data() + 2, static_cast<int>(left.size()) - 2);
+    writer.close();
+    output.commit();
+}
+
 TEST(AudioFiles, FloatWavRoundTripIsExact) {
     fixtures::TempDir dir;
     const std::vector<float> left{0.0f, 0.5f, -1.0f, 1.5f, 1e-30f, -0.123456789f};
     const std::vector<float> right{1.0f, -0.5f, 0.25f, -2.0f, 3e-8f, 0.987654321f};
-    {
-        WavWriter writer(dir / "a.wav", "a.wav", 48000.0, SampleFormat::Float32, 6);
-        writer.write(left.data(), right.data(), 2);  // two blocks
-        writer.write(left.data() + 2, right.data() + 2, 4);
-        writer.close();
-    }
+    writeAudio(dir / "a.wav", chooseOutputFormat("a.wav", std::nullopt), left, right);
+    // A plain WAV (RF64 only past 4 GiB), with no peak chunk.
+    const std::string bytes = fixtures::readBytes(dir / "a.wav");
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.find("PEAK"), std::string::npos);
     AudioFileReader reader(dir / "a.wav");
     EXPECT_EQ(reader.sampleRate(), 48000.0);
     EXPECT_EQ(reader.channels(), 2);
-    ASSERT_EQ(reader.frames(), 6);
     std::vector<float> l(8, 9.0f), r(8, 9.0f);
-    reader.read(l.data(), r.data(), 8);  // two frames past the end read as silence
+    EXPECT_EQ(reader.read(l.data(), r.data(), 8), 6);  // two frames past the end read as silence
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(l[i], left[i]) << i;
         EXPECT_EQ(r[i], right[i]) << i;
@@ -37,33 +50,84 @@ TEST(AudioFiles, FloatWavRoundTripIsExact) {
     EXPECT_EQ(r[7], 0.0f);
 }
 
-TEST(AudioFiles, IntegerWavClipsInsteadOfWrapping) {
+// Each container with each sample format it takes: the file is of that
+// kind, integers clip instead of wrapping, and the same frames give the
+// same bytes (Ogg excepted: its stream carries a random serial number).
+TEST(AudioFiles, EveryFormatRoundTripsClipsAndIsReproducible) {
     fixtures::TempDir dir;
-    const std::vector<float> left{0.5f, 1.5f, -1.5f}, right{-0.25f, 1.0f, -1.0f};
-    for (SampleFormat format : {SampleFormat::Pcm16, SampleFormat::Pcm24}) {
-        WavWriter writer(dir / "a.wav", "a.wav", 44100.0, format, 3);
-        writer.write(left.data(), right.data(), 3);
-        writer.close();
-        const fixtures::WavContents wav = fixtures::readWav(dir / "a.wav");
-        EXPECT_EQ(wav.format & SF_FORMAT_SUBMASK, format == SampleFormat::Pcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
-        ASSERT_EQ(wav.frames(), 3u);
-        EXPECT_NEAR(wav.interleaved[0], 0.5f, 1e-4);
-        EXPECT_NEAR(wav.interleaved[1], -0.25f, 1e-4);
-        EXPECT_GT(wav.interleaved[2], 0.99f);   // 1.5 clipped, not wrapped to negative
-        EXPECT_LT(wav.interleaved[4], -0.99f);  // -1.5 clipped
+    const std::vector<float> left{0.5f, 1.5f, -1.5f, 0.0f}, right{-0.25f, 1.0f, -1.0f, 0.0f};
+    struct Case {
+        const char* name;
+        const char* samples;
+        int format;
+    } const cases[] = {
+        {"a.wav", "16", SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"a.wav", "24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {"a.wav", "32", SF_FORMAT_WAV | SF_FORMAT_PCM_32},   {"a.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"a.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24}, {"a.flac", "16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"a.aiff", nullptr, SF_FORMAT_AIFF | SF_FORMAT_PCM_24}, {"A.AIF", "float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        {"a.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + (c.samples ? c.samples : "default"));
+        const OutputFormat format =
+            chooseOutputFormat(c.name, c.samples ? std::optional<std::string>(c.samples) : std::nullopt);
+        EXPECT_EQ(format.sndfileFormat, c.format);
+        writeAudio(dir / "first" + c.name, format, left, right);
+        writeAudio(dir / "second" + c.name, format, left, right);
+        const fixtures::WavContents audio = fixtures::readWav(dir / "first" + c.name);
+        EXPECT_EQ(audio.format, c.format);
+        ASSERT_EQ(audio.frames(), 4u);
+        if ((c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS) continue;
+        EXPECT_NEAR(audio.interleaved[0], 0.5f, 1e-4);
+        EXPECT_NEAR(audio.interleaved[1], -0.25f, 1e-4);
+        if ((c.format & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT) {
+            EXPECT_GT(audio.interleaved[2], 0.99f);   // 1.5 clipped, not wrapped to negative
+            EXPECT_LT(audio.interleaved[4], -0.99f);  // -1.5 clipped
+        }
+        EXPECT_EQ(fixtures::readBytes(dir / "first" + c.name), fixtures::readBytes(dir / "second" + c.name));
     }
 }
 
-TEST(AudioFiles, OutputsPast4GiBUseRf64) {
-    // Stereo frames that fit a WAV file's 32-bit sizes, with room for the header.
-    const std::int64_t floatLimit = (0xFFFFFFFFLL - 1024) / 8;
-    const std::int64_t pcm16Limit = (0xFFFFFFFFLL - 1024) / 4;
-    EXPECT_FALSE(needsRf64(floatLimit, SampleFormat::Float32));
-    EXPECT_TRUE(needsRf64(floatLimit + 1, SampleFormat::Float32));
-    EXPECT_FALSE(needsRf64(pcm16Limit, SampleFormat::Pcm16));
-    EXPECT_TRUE(needsRf64(pcm16Limit + 1, SampleFormat::Pcm16));
-    EXPECT_TRUE(needsRf64(pcm16Limit, SampleFormat::Pcm24));
-    EXPECT_FALSE(needsRf64(44100LL * 3600, SampleFormat::Float32));  // an hour at 44.1 kHz is a plain WAV
+TEST(AudioFiles, FormatsFollowTheNameAndMismatchesAreRefused) {
+    EXPECT_EQ(chooseOutputFormat("-", std::nullopt).sndfileFormat, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    struct Case {
+        const char* name;
+        const char* samples;
+        const char* reason;
+    } const cases[] = {
+        {"a.flac", "32", "does not go with a FLAC file (FLAC takes 24, 16)"},
+        {"a.flac", "float", "does not go with a FLAC file"},
+        {"a.ogg", "16", "Ogg Vorbis file, which has no sample format"},
+        {"a.wav", "8", "unknown sample format '8'"},
+        {"a.mp3", nullptr, "cannot tell the format of 'a.mp3'"},
+        {"noextension", nullptr, "cannot tell the format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            chooseOutputFormat(c.name, c.samples ? std::optional<std::string>(c.samples) : std::nullopt);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+    }
+}
+
+// A header that declares more than the file holds (a streamed WAV's
+// placeholder length) is not believed: the data ends where it really ends.
+TEST(AudioFiles, DeclaredLengthsAreNotTrusted) {
+    fixtures::TempDir dir;
+    fixtures::writeWav(dir / "a.wav", 44100, 1, {0.25f, 0.5f, 0.75f}, SF_FORMAT_PCM_16);
+    std::string bytes = fixtures::readBytes(dir / "a.wav");
+    const std::size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    for (std::size_t i = 0; i < 4; ++i) bytes[data + 4 + i] = bytes[4 + i] = '\xFF';  // 4 GiB declared
+    fixtures::writeBytes(dir / "lying.wav", bytes);
+    AudioFileReader reader(dir / "lying.wav");
+    float l[64], r[64];
+    EXPECT_EQ(reader.read(l, r, 64), 3);
+    EXPECT_NEAR(l[2], 0.75f, 1e-4);
+    EXPECT_EQ(reader.read(l, r, 64), 0);
 }
 
 TEST(AudioFiles, MonoInputPlaysOnBothChannels) {
@@ -104,24 +168,67 @@ TEST(AudioFiles, UnusableInputsNameTheFileAndTheProblem) {
     }
 }
 
+void writeText(const OutputFile& output, const std::string& text) {
+    ASSERT_EQ(write(output.descriptor(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
 TEST(OutputFiles, AppearOnlyWhenCommitted) {
     fixtures::TempDir dir;
     fixtures::writeBytes(dir / "keep.wav", "old");
     {
         OutputFile output(dir / "keep.wav");
         EXPECT_EQ(output.temporaryPath().find(dir.path().string()), 0u);  // same directory: rename stays atomic
-        fixtures::writeBytes(output.temporaryPath(), "new, but failed half-way");
+        writeText(output, "new, but failed half-way");
         // leaves without commit, as when an error unwinds
     }
     EXPECT_EQ(dir.files(), std::vector<std::string>{"keep.wav"});
     EXPECT_EQ(fixtures::readBytes(dir / "keep.wav"), "old");
     {
         OutputFile output(dir / "keep.wav");
-        fixtures::writeBytes(output.temporaryPath(), "new");
+        writeText(output, "new");
         output.commit();
     }
     EXPECT_EQ(dir.files(), std::vector<std::string>{"keep.wav"});
     EXPECT_EQ(fixtures::readBytes(dir / "keep.wav"), "new");
+}
+
+// The temporary file is new, private to this run and never reached through
+// a link: a symbolic link planted at the name the tool used to choose
+// (".<stem>.partial-<pid>.<ext>") keeps its target untouched.
+TEST(OutputFiles, TemporaryFilesAreCreatedExclusively) {
+    fixtures::TempDir dir;
+    fixtures::writeBytes(dir / "victim", "precious");
+    const std::string planted = dir / (".out.partial-" + std::to_string(getpid()) + ".wav");
+    std::filesystem::create_symlink(dir / "victim", planted);
+    OutputFile first(dir / "out.wav");
+    OutputFile second(dir / "out.wav");
+    EXPECT_NE(first.temporaryPath(), second.temporaryPath());
+    for (const OutputFile* output : {&first, &second}) {
+        EXPECT_NE(output->temporaryPath(), planted);
+        EXPECT_FALSE(std::filesystem::is_symlink(output->temporaryPath()));
+        writeText(*output, "rendered");
+    }
+    first.commit();
+    EXPECT_EQ(fixtures::readBytes(dir / "victim"), "precious");
+    EXPECT_EQ(fixtures::readBytes(dir / "out.wav"), "rendered");
+}
+
+TEST(OutputFiles, AnOutputThatIsAnInputIsRefusedWhateverItsSpelling) {
+    fixtures::TempDir dir;
+    fixtures::writeBytes(dir / "in.wav", "input");
+    fixtures::writeBytes(dir / "song.mid", "midi");
+    std::filesystem::create_symlink(dir / "in.wav", dir / "link.wav");
+    std::filesystem::create_hard_link(dir / "song.mid", dir / "hard.mid");
+    const std::vector<std::string> inputs = {dir / "in.wav", dir / "song.mid"};
+    for (const std::string& output : {dir / "in.wav", dir.path().string() + "/./in.wav", dir / "link.wav",
+                                      dir / "hard.mid", dir / "song.mid"}) {
+        SCOPED_TRACE(output);
+        EXPECT_THROW(refuseToOverwrite(inputs, {output}), std::runtime_error);
+    }
+    EXPECT_THROW(refuseToOverwrite(inputs, {dir / "new.wav", dir / "sub/../new.wav"}), std::runtime_error);
+    EXPECT_NO_THROW(refuseToOverwrite(inputs, {dir / "new.wav", "-", ""}));
+    EXPECT_NO_THROW(refuseToOverwrite({"-"}, {"-"}));
+    EXPECT_EQ(fixtures::readBytes(dir / "in.wav"), "input");
 }
 
 TEST(OutputFiles, UnwritableTargetsAreRefusedUpFront) {
@@ -167,86 +274,34 @@ TEST(MidiFiles, BrokenFilesAreRefusedWithOneLine) {
     }
 }
 
-// Files that libsmf would read past the end of, or misread, are refused
-// before it sees them.
-TEST(MidiFiles, StructureIsCheckedBeforeParsing) {
-    using Bytes = std::vector<unsigned char>;
-    const Bytes header{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
-    auto file = [&](const Bytes& track, Bytes head = {}) {
-        Bytes bytes = head.empty() ? header : head;
-        const std::size_t n = track.size();
-        bytes.insert(bytes.end(), {'M', 'T', 'r', 'k', 0, 0, static_cast<unsigned char>(n >> 8),
-                                   static_cast<unsigned char>(n & 0xFF)});
-        bytes.insert(bytes.end(), track.begin(), track.end());
-        return bytes;
-    };
-    const Bytes end{0, 0xFF, 0x2F, 0};
-    auto withoutLastByte = [](Bytes bytes) {
-        bytes.pop_back();
-        return bytes;
-    };
-    auto with = [&](Bytes events) {
-        events.insert(events.end(), end.begin(), end.end());
-        return events;
-    };
-
-    // Running status, a system-exclusive message, a tempo and a program change are fine.
-    checkMidiStructure(file(with({0, 0x90, 60, 100, 10, 62, 100, 0, 0xF0, 2, 1, 0xF7, 0, 0xFF, 0x51, 3, 7, 0xA1, 0x20,
-                                  5, 0xC0, 3})));
-
-    struct Case {
-        const char* name;
-        Bytes bytes;
-        const char* reason;
-    } const cases[] = {
-        {"no end-of-track", file({0, 0x90, 60, 100}), "track 1 does not end with an end-of-track event"},
-        {"data after end-of-track", file({0, 0xFF, 0x2F, 0, 0, 0x90, 60, 100}), "data after its end-of-track"},
-        {"message cut short", file({0, 0x90, 60}), "track 1 is truncated"},
-        {"missing data byte", file(with({0, 0x90, 60, 0x80})), "missing data byte"},
-        {"data before any status", file(with({0, 60, 100})), "without a status byte"},
-        {"meta length past the end", file({0, 0xFF, 0x01, 50, 'x'}), "track 1 is truncated"},
-        {"sysex length past the end", file({0, 0xF0, 0x81, 0x00, 1, 2}), "track 1 is truncated"},
-        {"endless number", file(with({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 100})), "longer than four bytes"},
-        {"system message in a file", file(with({0, 0xF8})), "system message"},
-        {"chunk longer than the file", withoutLastByte(file(end)), "a chunk is truncated"},
-        {"too few tracks", file(end, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96}), "declares 2 tracks but"},
-        {"no tracks", file(end, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0, 96}), "declares no track"},
-        {"header length", file(end, {'M', 'T', 'h', 'd', 0, 0, 0, 7, 0, 1, 0, 1, 0, 96}), "wrong length"},
-        {"not MIDI", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 0, 0}, "not a Standard MIDI File"},
-        {"empty", Bytes{}, "not a Standard MIDI File"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            checkMidiStructure(c.bytes);
-            ADD_FAILURE() << "accepted";
-        } catch (const std::runtime_error& error) {
-            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
-        }
-    }
-}
-
-TEST(Spectrogram, ASinePeaksAtItsRowAndFrameCountSetsTheWidth) {
+TEST(Spectrogram, ASinePeaksAtItsBinWithFftw) {
     const double rate = 44100.0;
     std::vector<float> sine(static_cast<std::size_t>(rate));  // one second of 2 kHz
     for (std::size_t i = 0; i < sine.size(); ++i) sine[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 2000.0 * i / rate));
+    const auto spectrum = shortTimeSpectrum(sine, 2048, 256);
+    ASSERT_EQ(spectrum.size(), (sine.size() + 255) / 256);
+    const auto& middle = spectrum[spectrum.size() / 2];
+    const auto loudest = std::max_element(middle.begin(), middle.end()) - middle.begin();
+    EXPECT_EQ(loudest, std::lround(2000.0 * 2048 / rate));
+    // A Hann window: the peak holds a quarter of the window's length times the amplitude.
+    EXPECT_NEAR(middle[static_cast<std::size_t>(loudest)], 0.5 * 2048 / 4, 0.5 * 2048 / 4 * 0.2);
+    EXPECT_LT(middle[static_cast<std::size_t>(loudest) + 40], middle[static_cast<std::size_t>(loudest)] * 1e-3);
+}
+
+// Stacked panels share the time axis and the colour bar: a second panel
+// adds its height and nothing to the width; long signals keep the width bounded.
+TEST(Spectrogram, PicturesStackPanelsAndBoundTheirWidth) {
+    const std::vector<float> second(44100, 0.1f), hour(44100 * 60, 0.0f);
     SpectrogramShape shape;
-    RgbImage image = spectrogramImage(sine, rate, shape);
-    EXPECT_EQ(image.width, static_cast<int>((sine.size() + shape.hop - 1) / shape.hop));
-    EXPECT_EQ(image.height, shape.height);
-    // In a middle column, the brightest row is the one for 2 kHz.
-    const int x = image.width / 2;
-    int brightest = 0, best = -1;
-    for (int y = 0; y < image.height; ++y) {
-        const std::uint8_t* rgb = image.at(x, y);
-        const int sum = rgb[0] + rgb[1] + rgb[2];
-        if (sum > best) best = sum, brightest = y;
-    }
-    const double frequency = shape.topFrequency * (shape.height - 1 - brightest) / (shape.height - 1);
-    EXPECT_NEAR(frequency, 2000.0, shape.topFrequency / shape.height + rate / shape.fftSize);
-    // Far from the tone the picture is dark.
-    const std::uint8_t* far = image.at(x, image.height / 8);
-    EXPECT_LT(far[0] + far[1] + far[2], 60);
+    const auto one = spectrogramPicture("title", {{"output", &second}}, 44100.0, shape);
+    const auto two = spectrogramPicture("title", {{"input", &second}, {"output", &second}}, 44100.0, shape);
+    EXPECT_EQ(two.width, one.width);
+    EXPECT_GT(two.height, one.height + shape.height);
+    const auto longOne = spectrogramPicture("title", {{"output", &hour}}, 44100.0, shape);
+    EXPECT_LE(longOne.width, one.width - (44100 / shape.hop + 1) + shape.maxColumns);
+    // The palette: black at the floor, pale yellow at the top.
+    EXPECT_EQ(spectrogramColour(0.0), 0x000000u);
+    EXPECT_EQ(spectrogramColour(1.0), 0xFFFACDu);
 }
 
 }  // namespace

@@ -1,20 +1,21 @@
 // Small files made by the tests themselves: a temporary directory, WAV files
-// through libsndfile and MIDI files through libsmf.
+// through libsndfile and MIDI files written byte by byte.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <glib.h>  // before smf.h, which includes it inside extern "C"
-#include <smf.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "midi_bytes.h"
 
 namespace fixtures {
 
@@ -89,16 +90,28 @@ struct MidiMessage {
     int status, data1, data2;
 };
 
+using midi_bytes::Bytes;
+using midi_bytes::midiFile;
+using midi_bytes::variableLength;
+
 // One track, default tempo (120 beats per minute), 96 pulses per quarter note.
 inline void writeMidi(const std::string& path, const std::vector<MidiMessage>& messages) {
-    smf_t* smf = smf_new();
-    ASSERT_EQ(smf_set_ppqn(smf, 96), 0);
-    smf_track_t* track = smf_track_new();
-    smf_add_track(smf, track);
-    for (const MidiMessage& m : messages)
-        smf_track_add_event_pulses(track, smf_event_new_from_bytes(m.status, m.data1, m.data2), m.pulses);
-    ASSERT_EQ(smf_save(smf, path.c_str()), 0);
-    smf_delete(smf);
+    Bytes track;
+    int pulses = 0;
+    for (const MidiMessage& m : messages) {
+        const Bytes delta = variableLength(static_cast<std::uint32_t>(m.pulses - pulses));
+        pulses = m.pulses;
+        track.insert(track.end(), delta.begin(), delta.end());
+        track.push_back(static_cast<unsigned char>(m.status));
+        track.push_back(static_cast<unsigned char>(m.data1));
+        const int kind = m.status & 0xF0;
+        if (kind != 0xC0 && kind != 0xD0) track.push_back(static_cast<unsigned char>(m.data2));
+    }
+    const Bytes bytes = midiFile({track}, 0);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
 }
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {

@@ -15,74 +15,15 @@
 #include <thread>
 
 #include "fixtures.h"
-
-extern char** environ;
+#include "program_runner.h"
 
 namespace {
 
-struct Result {
-    int status = -1;  // exit status; 128 + signal when killed
-    std::string out;
-    std::string err;
-};
-
-class Tool {
-public:
-    // Starts orvalune-render in `directory` with its output going to files there.
-    Tool(const std::vector<std::string>& arguments, const fixtures::TempDir& directory)
-        : outPath_(std::filesystem::temp_directory_path() / ("orvalune-render-out-" + std::to_string(getpid()))),
-          errPath_(outPath_.string() + ".err") {
-        std::vector<std::string> words{ORVALUNE_RENDER_PROGRAM};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, directory.path().c_str());
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    void signal(int number) { kill(pid_, number); }
-
-    Result wait() {
-        Result result;
-        int status = 0;
-        if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_)
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = fixtures::readBytes(outPath_.string());
-        result.err = fixtures::readBytes(errPath_);
-        std::remove(outPath_.c_str());
-        std::remove(errPath_.c_str());
-        return result;
-    }
-
-private:
-    std::filesystem::path outPath_;
-    std::string errPath_;
-    pid_t pid_ = -1;
-};
-
-Result run(const std::vector<std::string>& arguments, const fixtures::TempDir& directory) {
-    return Tool(arguments, directory).wait();
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The one line a failure prints.
-::testing::AssertionResult isOneErrorLine(const Result& result, const std::string& part) {
-    const std::string& err = result.err;
-    if (result.status == 0) return ::testing::AssertionFailure() << "exit status 0";
-    if (err.rfind("orvalune-render: ", 0) != 0 || err.empty() || err.back() != '\n' ||
-        std::count(err.begin(), err.end(), '\n') != 1)
-        return ::testing::AssertionFailure() << "not one error line: '" << err << "'";
-    if (!contains(err, part)) return ::testing::AssertionFailure() << "'" << err << "' does not mention '" << part << "'";
-    if (!result.out.empty()) return ::testing::AssertionFailure() << "printed to stdout: " << result.out;
-    return ::testing::AssertionSuccess();
-}
+using program_runner::contains;
+using program_runner::isOneErrorLine;
+using program_runner::Result;
+using program_runner::run;
+using program_runner::Tool;
 
 // Interleaved stereo: left constant, right constant.
 std::vector<float> constantStereo(std::size_t frames, float left, float right) {
@@ -106,6 +47,7 @@ TEST(Program, FailuresPrintOneLineExitNonZeroAndLeaveNoFile) {
     fixtures::writeMidi(dir / "song.mid", {{0, 0x90, 60, 100}, {96, 0x80, 60, 0}});
     const std::string song = fixtures::readBytes(dir / "song.mid");
     fixtures::writeBytes(dir / "broken.mid", song.substr(0, song.size() - 5));
+    std::filesystem::create_directory(dir / "folder.wav");
     const std::vector<std::string> fixtureFiles = dir.files();
 
     struct Case {
@@ -135,7 +77,16 @@ TEST(Program, FailuresPrintOneLineExitNonZeroAndLeaveNoFile) {
         {{"in.wav", "-o", "out.wav", "-l", "0"}, 2, "the length is 0"},
         {{"-l", "1s", "-r", "10", "-o", "out.wav"}, 2, "sample rate"},
         {{"in.wav", "-o", "nodir/out.wav"}, 1, "cannot write 'nodir/out.wav': directory 'nodir' does not exist"},
-        {{"in.wav", "-o", "."}, 1, "cannot write '.': it is a directory"},
+        {{"in.wav", "-o", "folder.wav"}, 1, "cannot write 'folder.wav': it is a directory"},
+        {{"in.wav", "-o", "out.mp3"}, 2, "cannot tell the format of 'out.mp3'"},
+        {{"in.wav", "-o", "out.flac", "-f", "float"}, 2, "does not go with a FLAC file"},
+        {{"song.mid", "-o", "out.wav"}, 1, "it is a MIDI file; give MIDI files with -m"},
+        {{"in.wav", "-o", "out.wav", "-s", "vowel=y"}, 2, "give a, e, i, o, u, or a number"},
+        {{"in.wav", "-o", "out.wav", "-s", "waveform=sine"}, 2, "give saw, sawtooth, square, noise, or a number"},
+        {{"in.wav", "-o", "out.wav", "-s", "program=8"}, 2, "program '8' is out of range"},
+        {{"in.wav", "-o", "out.wav", "-p", "1", "-s", "program=2"}, 2, "the program is given twice"},
+        {{"-l", "1s", "-o", "out.wav", "--spectrogram-input", "in.png"}, 2, "--spectrogram-input needs an input"},
+        {{"in.wav", "-o", "out.wav", "--spectrogram", "out.wav"}, 1, "'out.wav' is named twice"},
         {{"in.wav", "-o", "out.wav", "--plugin", "missing.so"}, 1, "missing.so"},
         {{"in.wav", "-o", "out.wav", "--plugin", "in.wav"}, 1, "in.wav"},
         {{"in.wav"}, 2, "no output file"},
@@ -153,16 +104,21 @@ TEST(Program, FailuresPrintOneLineExitNonZeroAndLeaveNoFile) {
     }
 }
 
+// Every terminating signal a user or a pipeline sends: Ctrl-C, kill, a closed
+// terminal, Ctrl-\ and a reader that went away.
 TEST(Program, InterruptedRenderLeavesNoFile) {
-    fixtures::TempDir dir;
-    Tool tool({"-l", "3600s", "-f", "16", "-o", "long.wav"}, dir);
-    // Wait until the render is under way: its temporary file exists.
-    for (int i = 0; i < 200 && dir.files().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    tool.signal(SIGINT);
-    const Result result = tool.wait();
-    EXPECT_TRUE(isOneErrorLine(result, "interrupted"));
-    EXPECT_TRUE(dir.files().empty());
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        SCOPED_TRACE(number);
+        fixtures::TempDir dir;
+        Tool tool({"-l", "3600s", "-f", "16", "-o", "long.wav"}, dir);
+        // Wait until the render is under way: its temporary file exists.
+        for (int i = 0; i < 200 && dir.files().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        tool.signal(number);
+        const Result result = tool.wait();
+        EXPECT_TRUE(isOneErrorLine(result, "interrupted"));
+        EXPECT_TRUE(dir.files().empty());
+    }
 }
 
 TEST(Program, RenderKeepsTheInputsRateAndLengthAndPrintsASummary) {
@@ -185,8 +141,9 @@ TEST(Program, RenderKeepsTheInputsRateAndLengthAndPrintsASummary) {
         SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
         const Result result = run(c.arguments, dir);
         ASSERT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.err, "");
-        for (const char* part : {"wrote out.wav", "duration", "peak", "RMS", "real time"})
+        // Silence in, silence out: said so.
+        EXPECT_EQ(result.err, c.arguments[0] == "-l" ? "orvalune-render: warning: output is silent (peak -inf dBFS)\n" : "");
+        for (const char* part : {"wrote 'out.wav'", "duration", "peak", "RMS", "real time"})
             EXPECT_TRUE(contains(result.out, part)) << result.out;
         const fixtures::WavContents wav = fixtures::readWav(dir / "out.wav");
         EXPECT_EQ(wav.rate, c.rate);

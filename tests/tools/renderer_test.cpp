@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <numeric>
 
@@ -88,14 +90,23 @@ private:
     std::int64_t position_ = 0;
 };
 
-// Input sample n is n, so each block shows where it starts.
+// Input sample n is n, so each block shows where it starts; the source ends
+// after `length` frames.
 class RampSource : public AudioSource {
 public:
-    void read(float* left, float* right, int frames) override {
-        for (int i = 0; i < frames; ++i, ++next_) left[i] = right[i] = static_cast<float>(next_);
+    explicit RampSource(std::int64_t length = std::numeric_limits<std::int64_t>::max()) : length_(length) {}
+    int read(float* left, float* right, int frames) override {
+        int real = 0;
+        for (int i = 0; i < frames; ++i, ++next_) {
+            const bool inside = next_ < length_;
+            left[i] = right[i] = inside ? static_cast<float>(next_) : 0.0f;
+            real += inside ? 1 : 0;
+        }
+        return real;
     }
 
 private:
+    std::int64_t length_;
     std::int64_t next_ = 0;
 };
 
@@ -105,9 +116,9 @@ struct Rendered {
     std::int64_t sinkFrames = 0;
 };
 
-Rendered run(RenderJob job, int blockSize = 512) {
+Rendered run(RenderJob job, int blockSize = 512, std::int64_t sourceLength = std::numeric_limits<std::int64_t>::max()) {
     HostSession session(host::PluginLibrary::defaultPath(), 48000.0, blockSize);
-    RampSource ramp;
+    RampSource ramp(sourceLength);
     job.source = &ramp;
     job.blockSize = blockSize;
     sortByFrame(job.events);
@@ -148,6 +159,26 @@ TEST(Renderer, BlocksCoverTheRenderInOrderAndNeverExceedTheBlockSize) {
     EXPECT_EQ(r.counts.frames, 5000);
     EXPECT_EQ(r.counts.blocks, 10);
     EXPECT_TRUE(ofKind(r.calls, Call::Kind::Events).empty()) << "no empty event lists";
+}
+
+// A render that runs to the source's real end: the source's last frame,
+// the tail after it, or the minimum length, whichever is last.
+TEST(Renderer, AnOpenEndedRenderEndsAtTheSourcesRealEndPlusTheTail) {
+    struct Case {
+        std::int64_t sourceLength, tail, minimum, expected;
+    } const cases[] = {
+        {1000, 0, 0, 1000}, {1000, 300, 0, 1300}, {1024, 0, 0, 1024}, {1000, 300, 5000, 5000}, {0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sourceLength);
+        RenderJob job;
+        job.untilSourceEnds = true;
+        job.tail = c.tail;
+        job.frames = c.minimum;
+        const Rendered r = run(job, 512, c.sourceLength);
+        EXPECT_EQ(r.counts.frames, c.expected);
+        EXPECT_EQ(r.sinkFrames, c.expected);
+    }
 }
 
 TEST(Renderer, EachEventStartsTheBlockThatFollowsIt) {

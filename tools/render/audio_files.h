@@ -1,9 +1,12 @@
 // Audio files through libsndfile: the input read as a stream of stereo frames
-// (any format libsndfile reads; mono is played on both channels), and the
-// output written as a WAV file.
+// until its data really ends (any format libsndfile reads, from a file or a
+// pipe; mono is played on both channels), and the output written in the
+// format its name asks for.
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,8 @@ namespace render {
 
 class AudioFileReader : public AudioSource {
 public:
-    // Throws std::runtime_error for a missing, unreadable or unknown file and
-    // for more than two channels.
+    // "-" reads standard input. Throws std::runtime_error for a missing,
+    // unreadable or unknown file and for more than two channels.
     explicit AudioFileReader(const std::string& path);
     ~AudioFileReader() override;
     AudioFileReader(const AudioFileReader&) = delete;
@@ -24,40 +27,44 @@ public:
 
     double sampleRate() const noexcept { return sampleRate_; }
     int channels() const noexcept { return channels_; }
-    std::int64_t frames() const noexcept { return frames_; }
+    // The length the header declares: a hint for progress, never trusted.
+    std::int64_t declaredFrames() const noexcept { return declaredFrames_; }
 
-    // The next frames; silence once the file is exhausted.
-    void read(float* left, float* right, int frames) override;
+    // The next frames, silence once the data has ended; answers how many
+    // were real.
+    int read(float* left, float* right, int frames) override;
 
 private:
-    std::string path_;
     SNDFILE* file_ = nullptr;
     double sampleRate_ = 0.0;
     int channels_ = 0;
-    std::int64_t frames_ = 0;
+    std::int64_t declaredFrames_ = 0;
     std::vector<float> interleaved_;
 };
 
-enum class SampleFormat { Float32, Pcm16, Pcm24 };
+// What an output file holds: the container (from the file name) and the
+// samples (from -f, or the container's default).
+struct OutputFormat {
+    int sndfileFormat = 0;    // SF_FORMAT_* container | sample type
+    std::string description;  // "WAV, 32-bit float"
+};
 
-// "float", "16" or "24"; throws UsageError otherwise.
-SampleFormat parseSampleFormat(const std::string& text);
-std::string describe(SampleFormat format);
+// The format for an output name (".wav", ".flac", ".ogg", ".aiff"/".aif";
+// "-" is a WAV stream) and a sample format ("16", "24", "32", "float"; none:
+// the container's default). Throws UsageError for an unknown extension, an
+// unknown sample format or one the container cannot hold.
+OutputFormat chooseOutputFormat(const std::string& outputName, const std::optional<std::string>& samples);
 
-// A WAV file's sizes are 32-bit: stereo audio that would pass 4 GiB goes
-// into the 64-bit variant of the format, RF64, instead of a corrupt WAV.
-bool needsRf64(std::int64_t frames, SampleFormat format);
-
-class WavWriter {
+class AudioFileWriter {
 public:
-    // Writes `frames` stereo frames (as WAV, or RF64 when needed) to `path`;
-    // messages name the file as `name`. Throws std::runtime_error when the
-    // file cannot be created.
-    WavWriter(const std::string& path, const std::string& name, double sampleRate, SampleFormat format,
-              std::int64_t frames);
-    ~WavWriter();
-    WavWriter(const WavWriter&) = delete;
-    WavWriter& operator=(const WavWriter&) = delete;
+    // Writes stereo frames to the open file `descriptor` (which stays open);
+    // messages name the file as `name`. A WAV file expected to pass 4 GiB
+    // is written as RF64. Throws std::runtime_error.
+    AudioFileWriter(int descriptor, const std::string& name, double sampleRate, const OutputFormat& format,
+                    std::int64_t expectedFrames = 0);
+    ~AudioFileWriter();
+    AudioFileWriter(const AudioFileWriter&) = delete;
+    AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
     // Throws std::runtime_error when the data cannot be written (disk full).
     void write(const float* left, const float* right, int frames);
@@ -67,6 +74,7 @@ public:
 private:
     std::string name_;
     SNDFILE* file_ = nullptr;
+    std::int64_t framesLeft_ = std::numeric_limits<std::int64_t>::max();
     std::vector<float> interleaved_;
 };
 

@@ -14,14 +14,14 @@ class App;
 namespace render {
 
 struct Options {
-    enum class Mode { Demo, Render, Info, EditorSnapshot };
+    enum class Mode { Demo, Render, Info, EditorSnapshot, Version };
     Mode mode = Mode::Demo;
 
     std::string pluginPath;     // empty: the plug-in next to the program
-    std::string input;          // audio file; empty: silence
+    std::string input;          // audio file, "-" standard input; empty: silence
     std::string midi;           // Standard MIDI File; empty: none
-    std::string output;         // WAV file to write
-    std::string format = "float";
+    std::string output;         // audio file to write, "-" standard output
+    std::optional<std::string> format;  // sample format; none: the output format's default
     std::optional<double> sampleRate;
     int blockSize = 512;
     std::optional<int> program;
@@ -29,6 +29,9 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> changes;  // --at TIME NAME=VALUE[,...]
     std::string length;                                        // TIME; empty: from the input
     std::string tail;                                          // TIME; empty: the default
+    bool fadeIn = false;                                       // the plug-in's own start, from silence
+    std::string spectrogram;                                   // PNG file of the output
+    std::string inputSpectrogram;                              // PNG file of the input
     std::string editorSnapshot;                                // PNG file
     std::string demoDirectory = "out";
     bool quiet = false;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "command_line.h"
-#include "plugin_library.h"
+#include <string>
 
 namespace render {
 
@@ -12,13 +12,12 @@ int renderCommand(const Options& options);         // render.cpp
 int infoCommand(const Options& options);           // plugin_info.cpp
 int editorSnapshotCommand(const Options& options); // snapshot_command.cpp
 int demoCommand(const Options& options);           // demo.cpp
+int versionCommand(const Options& options);        // plugin_info.cpp
 
-// The plug-in binary to load. A bare file name means the file in the current
-// directory: the loader would otherwise look it up on the library search path.
-inline std::string pluginPath(const Options& options) {
-    if (options.pluginPath.empty()) return host::PluginLibrary::defaultPath();
-    if (options.pluginPath.find('/') == std::string::npos) return "./" + options.pluginPath;
-    return options.pluginPath;
-}
+// The plug-in binary to load (plugin_location.cpp): --plugin, else
+// $ORVALUNE_PLUGIN, else Orvalune.so next to the program, else where
+// cmake --install puts it relative to the program. Throws std::runtime_error
+// naming both ways to point at a plug-in when none is found.
+std::string pluginPath(const Options& options);
 
 }  // namespace render

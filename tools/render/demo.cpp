@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "audio_files.h"
 #include "commands.h"
 #include "host_session.h"
@@ -38,11 +40,14 @@ std::int64_t frameAt(double seconds) { return std::llround(seconds * kRate); }
 class MemorySource : public AudioSource {
 public:
     explicit MemorySource(const std::vector<float>& samples) : samples_(samples) {}
-    void read(float* left, float* right, int frames) override {
+    int read(float* left, float* right, int frames) override {
+        int real = 0;
         for (int i = 0; i < frames; ++i, ++position_) {
-            const float sample = position_ < samples_.size() ? samples_[position_] : 0.0f;
-            left[i] = right[i] = sample;
+            const bool inside = position_ < samples_.size();
+            left[i] = right[i] = inside ? samples_[position_] : 0.0f;
+            real += inside ? 1 : 0;
         }
+        return real;
     }
 
 private:
@@ -157,22 +162,23 @@ std::vector<float> monoMix(const std::vector<float>& left, const std::vector<flo
     return mono;
 }
 
-void writeSpectrogram(const std::vector<float>& signal, const std::string& path) {
+void writeSpectrogram(const std::vector<float>& signal, const std::string& path, const std::string& title) {
     OutputFile png(path);
-    writePng(spectrogramImage(signal, kRate), png.temporaryPath(), png.target());
+    const std::vector<std::uint8_t> bytes = picture_file::encode(spectrogramPicture(title, {{"output", &signal}}, kRate));
+    if (bytes.empty() || write(png.descriptor(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        throw std::runtime_error("cannot write " + png.name());
     png.commit();
 }
 
 void writeSource(const std::vector<float>& source, const std::filesystem::path& directory, bool quiet) {
     const std::string wavPath = (directory / "effect-source.wav").string();
     OutputFile wav(wavPath);
-    WavWriter writer(wav.temporaryPath(), wav.target(), kRate, SampleFormat::Float32,
-                     static_cast<std::int64_t>(source.size()));
+    AudioFileWriter writer(wav.descriptor(), wav.name(), kRate, chooseOutputFormat(wavPath, std::nullopt));
     writer.write(source.data(), source.data(), static_cast<int>(source.size()));
     writer.close();
     wav.commit();
     const std::string pngPath = (directory / "effect-source.png").string();
-    writeSpectrogram(source, pngPath);
+    writeSpectrogram(source, pngPath, "demo: the effect pass's dry source, a sawtooth chord with noise");
     if (!quiet) std::printf("\nsource of the effect pass (dry)\n  wrote %s, %s\n", wavPath.c_str(), pngPath.c_str());
 }
 
@@ -197,7 +203,7 @@ void runPass(const Pass& pass, const Options& options, const std::filesystem::pa
     const std::string wavPath = (directory / (pass.name + ".wav")).string();
     const std::string pngPath = (directory / (pass.name + ".png")).string();
     OutputFile wav(wavPath);
-    WavWriter writer(wav.temporaryPath(), wav.target(), kRate, SampleFormat::Float32, job.frames);
+    AudioFileWriter writer(wav.descriptor(), wav.name(), kRate, chooseOutputFormat(wavPath, std::nullopt));
     SignalStats stats;
     std::vector<float> left, right;
     session.switchOn();
@@ -213,7 +219,7 @@ void runPass(const Pass& pass, const Options& options, const std::filesystem::pa
     session.switchOff();
     writer.close();
     wav.commit();
-    writeSpectrogram(monoMix(left, right), pngPath);
+    writeSpectrogram(monoMix(left, right), pngPath, "demo: " + pass.description);
 
     if (!options.quiet) {
         std::printf("\n%s\n  wrote %s, %s\n", pass.description.c_str(), wavPath.c_str(), pngPath.c_str());

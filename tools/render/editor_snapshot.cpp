@@ -4,12 +4,14 @@
 
 #include "editor_snapshot.h"
 
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "editor/plugin_editor_window.h"
 #include "plugin/plugin.h"
 #include "plugin/plugin_editor.h"
-#include "png_file.h"
+#include "picture_file.h"
 
 namespace render {
 
@@ -33,17 +35,9 @@ bool writeEditorSnapshot(const float (&parameters)[8], const std::string& pngPat
         window.UpdaterTimer();
 
         const std::uint32_t* pixels = window.render();
-        RgbImage image(window.width(), window.height());
-        for (int y = 0; y < image.height; ++y) {
-            for (int x = 0; x < image.width; ++x) {
-                const std::uint32_t p = pixels[y * image.width + x];
-                std::uint8_t* rgb = image.at(x, y);
-                rgb[0] = static_cast<std::uint8_t>(p >> 16);
-                rgb[1] = static_cast<std::uint8_t>(p >> 8);
-                rgb[2] = static_cast<std::uint8_t>(p);
-            }
-        }
-        writePng(image, pngPath, pngPath);
+        picture_file::Picture picture(window.width(), window.height());
+        std::copy_n(pixels, picture.pixels.size(), picture.pixels.begin());
+        if (!picture_file::write(pngPath, picture)) throw std::runtime_error("the file cannot be written");
         return true;
     } catch (const std::exception& e) {
         error = e.what();

@@ -1,6 +1,9 @@
 #include "host_session.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "renderer.h"
 
 #include "errors.h"
 
@@ -43,9 +46,40 @@ void HostSession::applySetting(const Setting& setting) {
 }
 
 void HostSession::configure(const std::optional<int>& program, const std::vector<std::string>& settings) {
-    if (program) selectProgram(*program);
-    for (const std::string& text : settings)
-        for (const Setting& setting : parseSettings(text)) applySetting(setting);
+    std::optional<VstInt32> chosenProgram;
+    if (program) chosenProgram = *program;
+    std::vector<std::pair<VstInt32, float>> values;
+    for (const std::string& text : settings) {
+        for (const Setting& setting : parseSettings(text)) {
+            if (setting.name == "program") {
+                if (program) throw UsageError("the program is given twice: with -p and with -s program=");
+                chosenProgram = parseProgram(setting.value, effect().numPrograms);
+                continue;
+            }
+            const VstInt32 index = parameters_.resolve(setting.name);
+            values.emplace_back(index, parameters_.value(index, setting.value));
+        }
+    }
+    if (chosenProgram) selectProgram(*chosenProgram);
+    std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [index, value] : values) plugin().setParameter(index, value);
+}
+
+void HostSession::startAtFullLevel() {
+    const VstInt32 morph = parameters_.resolve("morph");
+    const VstInt32 vowel = parameters_.resolve("vowel");
+    const float morphTime = plugin().getParameter(morph);
+    plugin().setParameter(morph, 0.0f);
+    plugin().setParameter(vowel, plugin().getParameter(vowel));
+
+    // A morph of length 0 lands on the vowel at the first frame.
+    constexpr int kPreRollFrames = 16;
+    RenderJob preRoll;
+    preRoll.frames = kPreRollFrames;
+    preRoll.blockSize = std::min(kPreRollFrames, blockSize_);
+    render(plugin(), preRoll, [](const float*, const float*, int) {});
+
+    plugin().setParameter(morph, morphTime);
 }
 
 std::vector<float> HostSession::parameterValues() {

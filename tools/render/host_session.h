@@ -39,10 +39,21 @@ public:
     // Throws UsageError for an unknown name or a bad value.
     void applySetting(const Setting& setting);
 
-    // The start values of a render: a program first, then parameter settings
-    // ("NAME=VALUE[,...]"), which override the program's values. Throws
-    // UsageError.
+    // The start values of a render, set the way a host restores a preset: a
+    // program first (-p, or "program=N" among the settings), then the
+    // parameter settings ("NAME=VALUE[,...]") in parameter-index order,
+    // whatever their order on the command line; of two values for one
+    // parameter the later counts. Throws UsageError.
     void configure(const std::optional<int>& program, const std::vector<std::string>& settings);
+
+    // Brings the chosen vowel to full level before the render starts: the
+    // plug-in would otherwise fade its filter bank in from silence over the
+    // morph time (and hold it at silence if the morph time was set after
+    // its start). The morph time is set to 0 and the vowel set again, a few
+    // frames of silence run through the switched-on plug-in and are
+    // discarded, and the morph time gets its value back, which holds the
+    // gains on the vowel. The parameter values end as they were.
+    void startAtFullLevel();
 
     // The parameter values as the plug-in holds them now.
     std::vector<float> parameterValues();

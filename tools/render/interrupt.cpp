@@ -3,6 +3,8 @@
 #include <csignal>
 #include <stdexcept>
 
+#include <signal.h>
+
 namespace render {
 
 namespace {
@@ -12,8 +14,10 @@ extern "C" void onInterrupt(int) { gInterrupted = 1; }
 }  // namespace
 
 void catchInterrupts() {
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(signal, &action, nullptr);
 }
 
 void stopIfInterrupted() {

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
             case render::Options::Mode::Render: return render::renderCommand(options);
             case render::Options::Mode::Info: return render::infoCommand(options);
             case render::Options::Mode::EditorSnapshot: return render::editorSnapshotCommand(options);
+            case render::Options::Mode::Version: return render::versionCommand(options);
         }
         return 1;
     } catch (const CLI::CallForHelp&) {

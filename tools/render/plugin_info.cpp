@@ -55,6 +55,17 @@ const char* canDoText(VstIntPtr answer) { return answer > 0 ? "yes" : answer < 0
 
 }  // namespace
 
+int versionCommand(const Options& options) {
+    std::printf("orvalune-render %s\n", ORVALUNE_VERSION);
+    std::fflush(stdout);
+    HostSession session(pluginPath(options), 44100.0, options.blockSize);
+    host::PluginInstance& plugin = session.plugin();
+    std::printf("plug-in %s by %s, version %d (vendor version %ld), %s\n", plugin.text(effGetEffectName).c_str(),
+                plugin.text(effGetVendorString).c_str(), session.effect().version,
+                static_cast<long>(plugin.dispatch(effGetVendorVersion)), pluginPath(options).c_str());
+    return 0;
+}
+
 int infoCommand(const Options& options) {
     HostSession session(pluginPath(options), options.sampleRate.value_or(44100.0), options.blockSize);
     session.configure(options.program, options.settings);

@@ -1,4 +1,5 @@
-// The render command: input audio and MIDI through the plug-in into a WAV file.
+// The render command: input audio and MIDI through the plug-in into an audio
+// file, and spectrogram pictures of the input and output when asked.
 
 #include <algorithm>
 #include <cinttypes>
@@ -6,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+
+#include <unistd.h>
 
 #include "audio_files.h"
 #include "commands.h"
@@ -16,6 +19,7 @@
 #include "output_file.h"
 #include "progress_bar.h"
 #include "signal_stats.h"
+#include "spectrogram.h"
 #include "summary.h"
 
 namespace render {
@@ -47,13 +51,9 @@ std::string secondsText(std::int64_t frames, double rate) {
 }
 
 // The program or parameter events of the --at options.
-void addChanges(const std::vector<TimedChange>& changes, HostSession& session, std::int64_t totalFrames,
-                std::vector<TimedEvent>& events) {
+void addChanges(const std::vector<TimedChange>& changes, HostSession& session, std::vector<TimedEvent>& events) {
     for (const TimedChange& change : changes) {
         const std::int64_t frame = change.time.frameAt(session.sampleRate());
-        if (frame >= totalFrames)
-            throw UsageError("change at " + change.time.text + " lies past the end of the render (" +
-                             secondsText(totalFrames, session.sampleRate()) + ")");
         for (const Setting& setting : change.settings) {
             if (setting.name == "program") {
                 events.push_back(TimedEvent::program(frame, parseProgram(setting.value, session.effect().numPrograms)));
@@ -65,18 +65,71 @@ void addChanges(const std::vector<TimedChange>& changes, HostSession& session, s
     }
 }
 
+// Keeps a mono mix of what the input delivers, for its spectrogram.
+class RecordingSource : public AudioSource {
+public:
+    explicit RecordingSource(AudioSource& source) : source_(source) {}
+    int read(float* left, float* right, int frames) override {
+        const int real = source_.read(left, right, frames);
+        for (int i = 0; i < frames; ++i) mono.push_back(0.5f * (left[i] + right[i]));
+        return real;
+    }
+    std::vector<float> mono;
+
+private:
+    AudioSource& source_;
+};
+
+// "voice.wav, -s vowel=e --at 1s vowel=o": the title line of a spectrogram.
+std::string spectrogramTitle(const Options& options) {
+    std::string title = options.input.empty() ? (options.midi.empty() ? "silence" : options.midi) : options.input;
+    if (!options.input.empty() && !options.midi.empty()) title += " + " + options.midi;
+    if (options.program) title += "  -p " + std::to_string(*options.program);
+    for (const std::string& settings : options.settings) title += "  -s " + settings;
+    for (const auto& [time, settings] : options.changes) title += "  --at " + time + " " + settings;
+    if (options.fadeIn) title += "  --fade-in";
+    return title;
+}
+
+void writeSpectrograms(const Options& options, const std::vector<float>* input, const std::vector<float>& output,
+                       double rate) {
+    std::vector<std::pair<std::string, std::vector<SpectrogramPanel>>> pictures;
+    if (!options.inputSpectrogram.empty()) pictures.push_back({options.inputSpectrogram, {{"input", input}}});
+    if (!options.spectrogram.empty()) {
+        if (options.spectrogram == options.inputSpectrogram) pictures.back().second.push_back({"output", &output});
+        else pictures.push_back({options.spectrogram, {{"output", &output}}});
+    }
+    for (const auto& [path, panels] : pictures) {
+        OutputFile file(path);
+        const std::vector<std::uint8_t> png = picture_file::encode(spectrogramPicture(spectrogramTitle(options), panels, rate));
+        stopIfInterrupted();
+        if (png.empty() || write(file.descriptor(), png.data(), png.size()) != static_cast<ssize_t>(png.size()))
+            throw std::runtime_error("cannot write " + file.name());
+        file.commit();
+        if (!options.quiet) std::printf("wrote %s\n", file.name().c_str());
+    }
+}
+
 }  // namespace
 
 int renderCommand(const Options& options) {
     catchInterrupts();  // before any file is created
-    // Everything that needs no file or plug-in is checked first.
-    const SampleFormat format = parseSampleFormat(options.format);
+    // Everything that needs no plug-in instance is checked before one is made,
+    // the inputs' safety first.
     std::vector<TimedChange> changes;
     for (const auto& [time, settings] : options.changes) changes.push_back({parseTime(time), parseSettings(settings)});
     const std::optional<TimeSpec> length = options.length.empty() ? std::nullopt : std::optional(parseTime(options.length));
     const std::optional<TimeSpec> tail = options.tail.empty() ? std::nullopt : std::optional(parseTime(options.tail));
     if (options.sampleRate && !(*options.sampleRate >= kMinRate && *options.sampleRate <= kMaxRate))
         throw UsageError("sample rate " + numberText(*options.sampleRate) + " Hz is outside 1000..768000");
+    const std::string plugin = pluginPath(options);
+    // The spectrograms may share one file (both stacked), nothing else may.
+    std::vector<std::string> outputs = {options.output, options.spectrogram};
+    if (options.inputSpectrogram != options.spectrogram) outputs.push_back(options.inputSpectrogram);
+    refuseToOverwrite({options.input, options.midi, plugin}, outputs);
+    const OutputFormat format = chooseOutputFormat(options.output, options.format);
+    if (options.output == "-" && isatty(STDOUT_FILENO))
+        throw UsageError("-o - writes audio to standard output, which is a terminal: pipe it or give a file name");
     OutputFile output(options.output);
 
     std::unique_ptr<AudioFileReader> input;
@@ -95,38 +148,46 @@ int renderCommand(const Options& options) {
     MidiSong song;
     if (!options.midi.empty()) song = loadMidiFile(options.midi, rate);
 
-    HostSession session(pluginPath(options), rate, options.blockSize);
+    HostSession session(plugin, rate, options.blockSize);
     session.configure(options.program, options.settings);
 
-    // The length: as asked, or the input's and the song's end plus the tail.
-    std::int64_t frames = 0;
-    if (length) {
-        frames = length->frameAt(rate);
-    } else {
-        if (input) frames = input->frames();
-        if (!song.events.empty()) frames = std::max(frames, song.events.back().frame);
-        const double defaultTail = options.midi.empty() ? 0.0 : kMidiTailSeconds;
-        frames += tail ? tail->frameAt(rate) : static_cast<std::int64_t>(std::llround(defaultTail * rate));
-    }
-    if (frames <= 0) throw UsageError("nothing to render: the length is 0");
-
+    // The length: as asked, or the input's real end (read to the end of its
+    // data, whatever its header declares) and the song's end, plus the tail.
     RenderJob job;
-    job.source = input.get();
-    job.frames = frames;
+    if (length) {
+        job.frames = length->frameAt(rate);
+    } else {
+        if (!song.events.empty()) job.frames = song.events.back().frame;
+        const double defaultTail = options.midi.empty() ? 0.0 : kMidiTailSeconds;
+        job.tail = tail ? tail->frameAt(rate) : static_cast<std::int64_t>(std::llround(defaultTail * rate));
+        job.untilSourceEnds = input != nullptr;
+        if (input) job.expectedFrames = std::max(job.frames, input->declaredFrames()) + job.tail;
+        else job.frames += job.tail;
+    }
+    if (!job.untilSourceEnds && job.frames <= 0) throw UsageError("nothing to render: the length is 0");
+
     job.blockSize = options.blockSize;
     job.events = song.events;
-    addChanges(changes, session, frames, job.events);
+    addChanges(changes, session, job.events);
     sortByFrame(job.events);
+    std::unique_ptr<RecordingSource> recorder;
+    if (input && !options.inputSpectrogram.empty()) recorder = std::make_unique<RecordingSource>(*input);
+    job.source = recorder ? static_cast<AudioSource*>(recorder.get()) : input.get();
 
-    WavWriter writer(output.temporaryPath(), output.target(), rate, format, frames);
+    AudioFileWriter writer(output.descriptor(), output.name(), rate, format,
+                           job.untilSourceEnds ? job.expectedFrames : job.frames);
     SignalStats stats;
+    std::vector<float> outputMono;
     ProgressBar bar(!options.quiet && ProgressBar::stderrIsTerminal());
     session.switchOn();
+    if (!options.fadeIn) session.startAtFullLevel();
     const RenderCounts counts = render(
         session.plugin(), job,
         [&](const float* left, const float* right, int count) {
             writer.write(left, right, count);
             stats.add(left, right, count);
+            if (!options.spectrogram.empty())
+                for (int i = 0; i < count; ++i) outputMono.push_back(0.5f * (left[i] + right[i]));
         },
         [&](std::int64_t done, std::int64_t total) {
             stopIfInterrupted();
@@ -134,15 +195,25 @@ int renderCommand(const Options& options) {
         });
     bar.finish();
     session.switchOff();
+    if (counts.frames == 0) throw std::runtime_error("nothing to render: '" + options.input + "' holds no audio");
+    for (const TimedChange& change : changes)
+        if (change.time.frameAt(rate) >= counts.frames)
+            throw UsageError("change at " + change.time.text + " lies past the end of the render (" +
+                             secondsText(counts.frames, rate) + ")");
     writer.close();
+    if (recorder) recorder->mono.resize(static_cast<std::size_t>(counts.frames));  // the last block may read past the end
+    writeSpectrograms(options, recorder ? &recorder->mono : nullptr, outputMono, rate);
     output.commit();
 
+    // With the audio on standard output, the report goes to standard error.
+    std::FILE* report = options.output == "-" ? stderr : stdout;
     if (!options.quiet) {
-        std::printf("wrote %s (%s %s, stereo)\n", output.target().c_str(), describe(format).c_str(),
-                    needsRf64(frames, format) ? "RF64" : "WAV");
-        printSummary(stdout, counts, stats, rate, "  ");
-        if (song.skipped > 0) std::printf("  skipped   %d MIDI messages that are not channel messages\n", song.skipped);
+        std::fprintf(report, "wrote %s (%s, stereo)\n", output.name().c_str(), format.description.c_str());
+        printSummary(report, counts, stats, rate, "  ");
+        if (song.skipped > 0)
+            std::fprintf(report, "  skipped   %d system-exclusive MIDI messages\n", song.skipped);
     }
+    if (stats.silent()) std::fprintf(stderr, "orvalune-render: warning: output is silent (peak -inf dBFS)\n");
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "event_list.h"
 
@@ -40,9 +41,10 @@ void sortByFrame(std::vector<TimedEvent>& events) {
                      [](const TimedEvent& a, const TimedEvent& b) { return a.frame < b.frame; });
 }
 
-void SilentSource::read(float* left, float* right, int frames) {
+int SilentSource::read(float* left, float* right, int frames) {
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
+    return 0;
 }
 
 namespace {
@@ -74,7 +76,9 @@ RenderCounts render(host::PluginInstance& plugin, const RenderJob& job, const Bl
     host::EventList due;
     std::size_t next = 0;
     std::int64_t position = 0;
-    while (position < job.frames) {
+    // Until the source ends, an open-ended render has no end yet.
+    std::int64_t last = job.untilSourceEnds ? std::numeric_limits<std::int64_t>::max() : job.frames;
+    while (position < last) {
         // Everything due at this frame goes in before the block that starts here.
         due.clear();
         for (; next < job.events.size() && job.events[next].frame <= position; ++next) {
@@ -92,18 +96,26 @@ RenderCounts render(host::PluginInstance& plugin, const RenderJob& job, const Bl
         }
 
         // The block ends at the next event, the block size or the end.
-        std::int64_t end = std::min(job.frames, position + blockSize);
+        std::int64_t end = std::min(last, position + blockSize);
         if (next < job.events.size()) end = std::min(end, job.events[next].frame);
-        const int frames = static_cast<int>(end - position);
+        int frames = static_cast<int>(end - position);
 
-        source.read(inputs.pointers[0], inputs.pointers[1], frames);
+        const int real = source.read(inputs.pointers[0], inputs.pointers[1], frames);
+        if (real < frames && last == std::numeric_limits<std::int64_t>::max()) {
+            // The source ended inside this block: the end is now known.
+            last = std::max(job.frames, position + real + job.tail);
+            if (last < end) end = last;
+            frames = static_cast<int>(end - position);
+            if (frames == 0) break;
+        }
         for (auto& channel : outputs.data) std::fill(channel.begin(), channel.end(), 0.0f);
         plugin.processReplacing(inputs.pointers.data(), outputs.pointers.data(), frames);
         sink(outputs.pointers[0], rightOutput, frames);
 
         position = end;
         ++counts.blocks;
-        if (progress) progress(position, job.frames);
+        const bool endKnown = last != std::numeric_limits<std::int64_t>::max();
+        if (progress) progress(position, endKnown ? last : std::max(job.expectedFrames, position));
     }
     counts.frames = position;
     counts.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

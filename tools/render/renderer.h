@@ -32,17 +32,19 @@ struct TimedEvent {
 // Orders events by frame; events at the same frame keep their order.
 void sortByFrame(std::vector<TimedEvent>& events);
 
-// Fills `left` and `right` with the next `frames` input frames.
+// Fills `left` and `right` with the next `frames` input frames, silence
+// after the source's end, and answers how many frames were real: fewer than
+// asked once the source has ended.
 class AudioSource {
 public:
     virtual ~AudioSource() = default;
-    virtual void read(float* left, float* right, int frames) = 0;
+    virtual int read(float* left, float* right, int frames) = 0;
 };
 
-// Silence, for synth renders without an input file.
+// Silence, for synth renders without an input file: a source with no frames.
 class SilentSource : public AudioSource {
 public:
-    void read(float* left, float* right, int frames) override;
+    int read(float* left, float* right, int frames) override;
 };
 
 // Receives each processed block.
@@ -53,8 +55,13 @@ using ProgressReport = std::function<void(std::int64_t done, std::int64_t total)
 
 struct RenderJob {
     AudioSource* source = nullptr;  // null: silence
-    std::vector<TimedEvent> events; // sorted by frame; events at or past `frames` are not applied
+    std::vector<TimedEvent> events; // sorted by frame; events at or past the end are not applied
+    // The length. With untilSourceEnds, the render instead runs to the
+    // source's real end plus `tail`, and at least `frames` long.
     std::int64_t frames = 0;
+    bool untilSourceEnds = false;
+    std::int64_t tail = 0;
+    std::int64_t expectedFrames = 0; // untilSourceEnds: a guess of the length, for progress only
     int blockSize = 512;            // at most what the plug-in was told
 };
 

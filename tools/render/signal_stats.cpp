@@ -24,7 +24,7 @@ double SignalStats::rms() const noexcept {
 }
 
 std::string decibelText(double level) {
-    if (!(level > 0.0)) return "-inf dBFS";
+    if (!(level >= kSilence)) return "-inf dBFS";
     char text[32];
     std::snprintf(text, sizeof text, "%.1f dBFS", 20.0 * std::log10(level));
     return text;

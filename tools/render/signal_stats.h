@@ -6,6 +6,9 @@
 
 namespace render {
 
+// Half the smallest step of 24-bit samples, about -144.5 dBFS.
+constexpr double kSilence = 1.0 / 16777216.0;
+
 class SignalStats {
 public:
     void add(const float* left, const float* right, int frames);
@@ -14,6 +17,9 @@ public:
     double rms() const noexcept;                         // over both channels
     std::int64_t frames() const noexcept { return frames_; }
     std::int64_t nonFinite() const noexcept { return nonFinite_; }
+    // Nothing above kSilence: what the plug-in's filters leave of silence
+    // (a residue far below what any output format can hold) counts as none.
+    bool silent() const noexcept { return peak_ < kSilence; }
 
 private:
     float peak_ = 0.0f;
@@ -22,7 +28,7 @@ private:
     std::int64_t nonFinite_ = 0;
 };
 
-// "-6.0 dBFS"; "-inf dBFS" for silence.
+// "-6.0 dBFS"; "-inf dBFS" for silence (below kSilence).
 std::string decibelText(double level);
 
 }  // namespace render

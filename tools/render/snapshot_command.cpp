@@ -25,9 +25,9 @@ int editorSnapshotCommand(const Options& options) {
 
     std::string error;
     if (!writeEditorSnapshot(parameters, output.temporaryPath(), error))
-        throw std::runtime_error("cannot write editor snapshot '" + output.target() + "': " + error);
+        throw std::runtime_error("cannot write editor snapshot " + output.name() + ": " + error);
     output.commit();
-    if (!options.quiet) std::printf("wrote %s\n", output.target().c_str());
+    if (!options.quiet) std::printf("wrote %s\n", output.name().c_str());
     return 0;
 }
 

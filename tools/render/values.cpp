@@ -179,8 +179,13 @@ float ParameterTable::value(VstInt32 index, const std::string& text) const {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) ||
-        std::isspace(static_cast<unsigned char>(text.front())))
-        throw UsageError("bad value '" + text + "' for " + name + ": give a number from 0 to 1");
+        std::isspace(static_cast<unsigned char>(text.front()))) {
+        // The accepted names too, for the parameters that have them.
+        std::string names;
+        for (const Named& named : kNamed)
+            if (kind == named.parameter) names += std::string(named.text) + ", ";
+        throw UsageError("bad value '" + text + "' for " + name + ": give " + names + "or a number from 0 to 1");
+    }
     if (value < 0.0 || value > 1.0)
         throw UsageError("value " + text + " for " + name + " is out of range 0..1");
     return static_cast<float>(value);

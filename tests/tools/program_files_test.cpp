@@ -1,0 +1,266 @@
+// orvalune-render run as a user runs it, on what it must do with files and
+// settings: never harm an input, read what is really there, write the
+// format the name asks for with the same bytes every time, draw
+// spectrograms, start at the chosen vowel, and be installed and copied.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "fixtures.h"
+#include "picture_file.h"
+#include "program_runner.h"
+
+namespace {
+
+using program_runner::contains;
+using program_runner::isOneErrorLine;
+using program_runner::Result;
+using program_runner::run;
+using program_runner::shell;
+
+std::vector<float> noise(std::size_t frames, unsigned seed = 1) {
+    std::vector<float> samples(frames * 2);
+    for (float& sample : samples) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = 0.3f * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    }
+    return samples;
+}
+
+double rms(const std::vector<float>& samples, std::size_t from, std::size_t to) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+TEST(ProgramFiles, AnOutputNamingAnInputIsRefusedAndTheInputKept) {
+    fixtures::TempDir dir;
+    fixtures::writeWav(dir / "in.wav", 44100, 2, noise(1000));
+    fixtures::writeMidi(dir / "song.mid", {{0, 0x90, 60, 100}, {96, 0x80, 60, 0}});
+    std::filesystem::copy_file(ORVALUNE_BUILD_DIR "/Orvalune.so", dir / "p.so");
+    std::filesystem::create_symlink("in.wav", dir / "link.wav");
+    std::filesystem::create_hard_link(dir / "in.wav", dir / "hard.wav");
+    const std::string wav = fixtures::readBytes(dir / "in.wav"), midi = fixtures::readBytes(dir / "song.mid"),
+                      plugin = fixtures::readBytes(dir / "p.so");
+    const std::vector<std::vector<std::string>> cases = {
+        {"in.wav", "-o", "in.wav"},        {"in.wav", "-o", "./in.wav"},       {"in.wav", "-o", "link.wav"},
+        {"link.wav", "-o", "in.wav"},      {"in.wav", "-o", "hard.wav"},       {"-m", "song.mid", "-o", "song.mid"},
+        {"in.wav", "--plugin", "p.so", "-o", "p.so"}, {"in.wav", "-o", "x.wav", "--spectrogram", "in.wav"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.back());
+        const Result result = run(arguments, dir);
+        EXPECT_TRUE(isOneErrorLine(result, "is the same file as"));
+        EXPECT_EQ(fixtures::readBytes(dir / "in.wav"), wav);
+        EXPECT_EQ(fixtures::readBytes(dir / "song.mid"), midi);
+        EXPECT_EQ(fixtures::readBytes(dir / "p.so"), plugin);
+    }
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"hard.wav", "in.wav", "link.wav", "p.so", "song.mid"}));
+}
+
+// Files the former MIDI library aborted on play; a set-tempo event it read
+// past is refused.
+TEST(ProgramFiles, MidiFilesFromTheCorpusPlayAndBadTemposAreRefused) {
+    fixtures::TempDir dir;
+    for (const char* name : {"sysex-continuation.mid", "running-status-after-sysex.mid", "zero-length-sysex.mid"}) {
+        SCOPED_TRACE(name);
+        const Result result = run({"-m", ORVALUNE_SOURCE_DIR "/tests/tools/midi_corpus/" + std::string(name), "-o",
+                                   "out.wav", "-l", "0.2s"},
+                                  dir);
+        EXPECT_EQ(result.status, 0) << result.err;
+    }
+    const fixtures::Bytes tempo = fixtures::midiFile({{0, 0xFF, 0x51, 1, 7}});
+    fixtures::writeBytes(dir / "tempo.mid", std::string(tempo.begin(), tempo.end()));
+    EXPECT_TRUE(isOneErrorLine(run({"-m", "tempo.mid", "-o", "bad.wav"}, dir), "set-tempo event of 1 bytes"));
+}
+
+// A WAV streamed through a pipe declares a placeholder length; the render
+// ends with the real data. The output can be a stream too.
+TEST(ProgramFiles, PipesInAndOutAndTheRealLengthCounts) {
+    fixtures::TempDir dir;
+    fixtures::writeWav(dir / "in.wav", 44100, 2, noise(4410), SF_FORMAT_PCM_16);
+    std::string bytes = fixtures::readBytes(dir / "in.wav");
+    const std::size_t data = bytes.find("data");
+    for (std::size_t i = 0; i < 4; ++i) bytes[data + 4 + i] = bytes[4 + i] = '\xFF';
+    fixtures::writeBytes(dir / "stream.wav", bytes);
+
+    const Result piped = shell("cat stream.wav | " ORVALUNE_RENDER_PROGRAM " - -o out.wav -s vowel=o", dir);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(fixtures::readWav(dir / "out.wav").frames(), 4410u);
+
+    const Result streamed = shell(ORVALUNE_RENDER_PROGRAM " in.wav -o - -s vowel=o | cat > copy.wav", dir);
+    ASSERT_EQ(streamed.status, 0) << streamed.err;
+    EXPECT_TRUE(contains(streamed.err, "wrote standard output")) << streamed.err;
+    EXPECT_TRUE(fixtures::readWav(dir / "copy.wav").interleaved == fixtures::readWav(dir / "out.wav").interleaved);
+}
+
+// -s acts as a host restoring a preset: the order on the command line does
+// not matter, and the render starts at the vowel's full level, unless
+// --fade-in asks for the plug-in's own start.
+TEST(ProgramFiles, SettingsStartAtTheChosenVowelInAnyOrder) {
+    fixtures::TempDir dir;
+    fixtures::writeWav(dir / "in.wav", 44100, 2, noise(8820));
+    const std::vector<std::vector<std::string>> orders = {
+        {"-s", "vowel=a,morph=0.3"}, {"-s", "morph=0.3,vowel=a"}, {"-s", "morph=0.3", "-s", "vowel=a"}, {"-s", "morph=0.3"}};
+    std::vector<std::string> outputs;
+    for (const auto& settings : orders) {
+        std::vector<std::string> arguments{"in.wav", "-o", "out.wav", "-s", "drywet=0"};
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
+        const Result result = run(arguments, dir);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_FALSE(contains(result.err, "silent")) << result.err;
+        outputs.push_back(fixtures::readBytes(dir / "out.wav"));
+    }
+    for (const std::string& output : outputs) EXPECT_EQ(output, outputs.front());
+    const std::vector<float> full = fixtures::readWav(dir / "out.wav").interleaved;
+
+    // The plug-in's own start: the morph time set after its start holds the bank at silence.
+    const Result own = run({"in.wav", "-o", "own.wav", "-s", "drywet=0,morph=0.3", "--fade-in"}, dir);
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_TRUE(contains(own.err, "output is silent")) << own.err;
+    EXPECT_TRUE(contains(own.out, "peak      -inf dBFS")) << own.out;
+    const Result fading = run({"in.wav", "-o", "fade.wav", "-s", "drywet=0", "--fade-in"}, dir);
+    const std::vector<float> fade = fixtures::readWav(dir / "fade.wav").interleaved;
+    ASSERT_EQ(fading.status, 0) << fading.err;
+    EXPECT_LT(rms(fade, 0, 2000), 0.1 * rms(full, 0, 2000)) << "fades in from silence; the tool's start does not";
+
+    // program=N among the settings is -p N.
+    ASSERT_EQ(run({"in.wav", "-o", "p.wav", "-p", "3"}, dir).status, 0);
+    ASSERT_EQ(run({"in.wav", "-o", "s.wav", "-s", "program=3"}, dir).status, 0);
+    EXPECT_EQ(fixtures::readBytes(dir / "p.wav"), fixtures::readBytes(dir / "s.wav"));
+}
+
+TEST(ProgramFiles, FormatsFollowTheNameAndTheSameRenderGivesTheSameBytes) {
+    fixtures::TempDir dir;
+    fixtures::writeWav(dir / "in.wav", 44100, 2, noise(2000));
+    struct Case {
+        const char* name;
+        const char* samples;
+        int format;
+    } const cases[] = {
+        {"out.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_FLOAT}, {"out.wav", "32", SF_FORMAT_WAV | SF_FORMAT_PCM_32},
+        {"out.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24}, {"out.aiff", "16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"out.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{"in.wav", "-o", c.name, "-s", "vowel=i"};
+        if (c.samples) arguments.insert(arguments.end(), {"-f", c.samples});
+        ASSERT_EQ(run(arguments, dir).status, 0);
+        const std::string first = fixtures::readBytes(dir / c.name);
+        ASSERT_EQ(run(arguments, dir).status, 0);
+        if ((c.format & SF_FORMAT_SUBMASK) != SF_FORMAT_VORBIS) {
+            EXPECT_EQ(fixtures::readBytes(dir / c.name), first);
+        }
+        const fixtures::WavContents audio = fixtures::readWav(dir / c.name);
+        EXPECT_EQ(audio.format, c.format);
+        EXPECT_EQ(audio.frames(), 2000u);
+    }
+}
+
+TEST(ProgramFiles, SpectrogramsOfTheOutputTheInputOrBothStacked) {
+    fixtures::TempDir dir;
+    fixtures::writeWav(dir / "in.wav", 44100, 2, noise(22050));
+    const Result result = run({"in.wav", "-o", "out.wav", "-s", "vowel=e", "--spectrogram", "out.png",
+                               "--spectrogram-input", "in.png"},
+                              dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(run({"in.wav", "-o", "out.wav", "--spectrogram", "both.png", "--spectrogram-input", "both.png"}, dir).status, 0);
+    picture_file::Picture output, input, both;
+    std::string error;
+    ASSERT_TRUE(picture_file::read(dir / "out.png", output, error)) << error;
+    ASSERT_TRUE(picture_file::read(dir / "in.png", input, error)) << error;
+    ASSERT_TRUE(picture_file::read(dir / "both.png", both, error)) << error;
+    EXPECT_EQ(output.width, input.width);
+    EXPECT_EQ(both.width, output.width);
+    EXPECT_GT(both.height, output.height + 300);
+    EXPECT_GT(output.width, 22050 / 256);  // a column per hop, and the axes
+    const std::string again = fixtures::readBytes(dir / "both.png");
+    ASSERT_EQ(run({"in.wav", "-o", "out.wav", "--spectrogram", "both.png", "--spectrogram-input", "both.png"}, dir).status, 0);
+    EXPECT_EQ(fixtures::readBytes(dir / "both.png"), again);
+}
+
+TEST(ProgramFiles, VersionAndInstalledOrCopiedTools) {
+    fixtures::TempDir dir;
+    const Result version = run({"--version"}, dir);
+    ASSERT_EQ(version.status, 0) << version.err;
+    EXPECT_TRUE(contains(version.out, "orvalune-render " ORVALUNE_VERSION "\n")) << version.out;
+    EXPECT_TRUE(contains(version.out, "plug-in Kessaron by Mirtlegg, version 1")) << version.out;
+
+    const Result install = shell("cmake --install " ORVALUNE_BUILD_DIR " --prefix prefix >/dev/null", dir);
+    ASSERT_EQ(install.status, 0) << install.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "prefix/lib/vst/Orvalune.so"));
+    const Result installed = shell("env -u ORVALUNE_PLUGIN prefix/bin/orvalune-render -l 0.1s -o x.wav -q", dir);
+    EXPECT_EQ(installed.status, 0) << installed.err;
+
+    std::filesystem::create_directory(dir / "alone");
+    std::filesystem::copy_file(ORVALUNE_RENDER_PROGRAM, dir / "alone/orvalune-render");
+    std::filesystem::permissions(dir / "alone/orvalune-render", std::filesystem::perms::owner_all);
+    const Result alone = shell("env -u ORVALUNE_PLUGIN alone/orvalune-render -l 0.1s -o y.wav", dir);
+    EXPECT_TRUE(isOneErrorLine(alone, "--plugin FILE or ORVALUNE_PLUGIN=FILE"));
+    std::filesystem::copy_file(ORVALUNE_BUILD_DIR "/Orvalune.so", dir / "alone/Orvalune.so");
+    EXPECT_EQ(shell("env -u ORVALUNE_PLUGIN alone/orvalune-render -l 0.1s -o y.wav -q", dir).status, 0);
+    EXPECT_EQ(shell("ORVALUNE_PLUGIN=alone/Orvalune.so prefix/bin/orvalune-render -l 0.1s -o z.wav -q", dir).status, 0);
+}
+
+// scripts/demo builds the plug-in and the tool only, and shows the build's
+// progress: run here with a stand-in cmake that records what it is asked.
+TEST(ProgramFiles, DemoScriptBuildsOnlyWhatTheDemoNeedsAndShowsProgress) {
+    fixtures::TempDir dir;
+    std::filesystem::create_directories(dir / "root/scripts");
+    std::filesystem::create_directories(dir / "root/build/linux");
+    std::filesystem::create_directories(dir / "bin");
+    std::filesystem::copy_file(ORVALUNE_SOURCE_DIR "/scripts/demo", dir / "root/scripts/demo");
+    fixtures::writeBytes(dir / "root/scripts/install-deps", "#!/bin/sh\n");
+    fixtures::writeBytes(dir / "root/build/linux/orvalune-render", "#!/bin/sh\necho \"tool ran with: $*\"\n");
+    fixtures::writeBytes(dir / "bin/cmake", "#!/bin/sh\necho \"$*\" >> \"$CMAKE_LOG\"\necho '[1/2] Building something'\n");
+    for (const char* file : {"root/scripts/install-deps", "root/build/linux/orvalune-render", "bin/cmake", "root/scripts/demo"})
+        std::filesystem::permissions(dir / file, std::filesystem::perms::owner_all);
+    const Result result = shell("PATH=" + dir.path().string() + "/bin:$PATH CMAKE_LOG=" + (dir / "log") +
+                                    " root/scripts/demo --info",
+                                dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, "tool ran with: --info")) << result.out;
+    EXPECT_TRUE(contains(result.out + result.err, "[1/2] Building something")) << "progress shown";
+    const std::string log = fixtures::readBytes(dir / "log");
+    EXPECT_TRUE(contains(log, "--build --preset linux --target Orvalune orvalune-render")) << log;
+}
+
+// The examples in the READMEs run as written (with small fixture files named
+// as the examples name them).
+TEST(ProgramFiles, TheReadmeExamplesRun) {
+    fixtures::TempDir dir;
+    const std::vector<float> stereo = noise(44100 * 4);
+    fixtures::writeWav(dir / "voice.wav", 44100, 2, stereo);
+    fixtures::writeWav(dir / "drums.flac", 44100, 2, noise(22050), SF_FORMAT_PCM_16);
+    std::vector<fixtures::MidiMessage> notes;
+    for (int i = 0; i < 8; ++i) notes.push_back({i * 96, 0x90, 60 + i, 100}), notes.push_back({i * 96 + 90, 0x80, 60 + i, 0});
+    fixtures::writeMidi(dir / "song.mid", notes);
+    std::filesystem::create_symlink(ORVALUNE_RENDER_PROGRAM, dir / "orvalune-render");
+    std::filesystem::create_directories(dir / "build/linux");
+    std::filesystem::create_symlink(ORVALUNE_RENDER_PROGRAM, dir / "build/linux/orvalune-render");
+    int examples = 0;
+    for (const char* readme : {ORVALUNE_SOURCE_DIR "/README.md", ORVALUNE_SOURCE_DIR "/tools/render/README.md"}) {
+        std::ifstream in(readme);
+        std::string line;
+        while (std::getline(in, line)) {
+            const bool example = line.rfind("orvalune-render ", 0) == 0 ||
+                                 line.rfind("build/linux/orvalune-render ", 0) == 0 ||
+                                 (line.rfind("cat ", 0) == 0 && contains(line, "| orvalune-render "));
+            if (!example || contains(line, "[")) continue;  // "[...]": a synopsis, not an example
+            SCOPED_TRACE(line);
+            const Result result = shell("PATH=.:$PATH; " + line, dir);
+            EXPECT_EQ(result.status, 0) << result.err;
+            ++examples;
+        }
+    }
+    EXPECT_GE(examples, 11);
+}
+
+}  // namespace
