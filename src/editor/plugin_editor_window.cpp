@@ -56,8 +56,7 @@ struct TPluginEditorWindow::Slider {
     gui::Image* TPluginEditorWindow::*area;
     gui::Image* TPluginEditorWindow::*pointer;
     bool vertical;
-    int parameter;
-    SharedValue<float> TPluginEditorWindow::*copy;
+    int parameter;  // also the copy it shows
     std::string (*text)(float value);
     // The release slider writes its text before it sends the new value, so it
     // shows the value from before the current mouse event.
@@ -65,18 +64,12 @@ struct TPluginEditorWindow::Slider {
 };
 
 const TPluginEditorWindow::Slider TPluginEditorWindow::kSliders[] = {
-    {&TPluginEditorWindow::morph, &TPluginEditorWindow::pmorph, false, kMorphTime, &TPluginEditorWindow::fMorphTime,
-     morphText, false},
-    {&TPluginEditorWindow::drywet, &TPluginEditorWindow::pdrywet, true, kDryWet, &TPluginEditorWindow::fDryWet,
-     dryWetText, false},
-    {&TPluginEditorWindow::vol, &TPluginEditorWindow::pvol, true, kVolume, &TPluginEditorWindow::fVolume, volumeText,
-     false},
-    {&TPluginEditorWindow::attack, &TPluginEditorWindow::pattack, false, kAttack, &TPluginEditorWindow::fAttack,
-     attackText, false},
-    {&TPluginEditorWindow::release, &TPluginEditorWindow::prelease, false, kRelease, &TPluginEditorWindow::fRelease,
-     releaseText, true},
-    {&TPluginEditorWindow::glide, &TPluginEditorWindow::pglide, false, kGlide, &TPluginEditorWindow::fGlide,
-     glideText, false},
+    {&TPluginEditorWindow::morph, &TPluginEditorWindow::pmorph, false, kMorphTime, morphText, false},
+    {&TPluginEditorWindow::drywet, &TPluginEditorWindow::pdrywet, true, kDryWet, dryWetText, false},
+    {&TPluginEditorWindow::vol, &TPluginEditorWindow::pvol, true, kVolume, volumeText, false},
+    {&TPluginEditorWindow::attack, &TPluginEditorWindow::pattack, false, kAttack, attackText, false},
+    {&TPluginEditorWindow::release, &TPluginEditorWindow::prelease, false, kRelease, releaseText, true},
+    {&TPluginEditorWindow::glide, &TPluginEditorWindow::pglide, false, kGlide, glideText, false},
 };
 
 // ---- Creation -------------------------------------------------------------------
@@ -176,7 +169,7 @@ void TPluginEditorWindow::setParameter(int index, float value) {
 void TPluginEditorWindow::placePointer(const Slider& slider) {
     const gui::Image* area = this->*slider.area;
     gui::Image* pointer = this->*slider.pointer;
-    const float value = (this->*slider.copy).get();
+    const float value = fValues[slider.parameter].get();
     if (slider.vertical) {
         pointer->setTop(area->top() + static_cast<int>(scaled(value, area->bounds().height)) - kPointerOffset);
     } else {
@@ -193,14 +186,14 @@ void TPluginEditorWindow::showWaveformFace(gui::Image* face) {
 void TPluginEditorWindow::UpdaterTimer() {
     for (const Slider& slider : kSliders) placePointer(slider);
     // Compared in double: a float 0.3 lies just above 0.3 and shows the square.
-    const double waveform = fWaveform.get();
+    const double waveform = fValues[kWaveform].get();
     showWaveformFace(waveform < 0.3 ? saw : waveform < 0.6 ? squ : noi);
 }
 
 // ---- Sliders --------------------------------------------------------------------
 
 void TPluginEditorWindow::sliderMove(const Slider& slider, gui::ShiftState shift, int x, int y) {
-    if (slider.textBeforeChange) setInfo(slider.text((this->*slider.copy).get()));
+    if (slider.textBeforeChange) setInfo(slider.text(fValues[slider.parameter].get()));
     // Only a drag with the left button alone moves the slider; keys, other
     // buttons and the second press of a double click leave it be.
     if (shift == gui::kLeftButton) {
@@ -218,7 +211,7 @@ void TPluginEditorWindow::sliderMove(const Slider& slider, gui::ShiftState shift
     }
     // The setter refreshed the copy through the editor object: the text shows
     // the value just sent.
-    if (!slider.textBeforeChange) setInfo(slider.text((this->*slider.copy).get()));
+    if (!slider.textBeforeChange) setInfo(slider.text(fValues[slider.parameter].get()));
 }
 
 // A press acts as a move at the same spot, whichever button it was.
@@ -278,20 +271,20 @@ void TPluginEditorWindow::vow_uMouseMove(gui::ShiftState, int, int) { setInfo(vo
 // A press with any button on the visible face stores the next waveform in the
 // copy first, so the next tick shows the same face, then sends it.
 void TPluginEditorWindow::sawMouseDown(gui::MouseButton, gui::ShiftState, int, int) {
-    fWaveform.set(0.4f);
-    setParameter(kWaveform, fWaveform.get());
+    fValues[kWaveform].set(0.4f);
+    setParameter(kWaveform, fValues[kWaveform].get());
     showWaveformFace(squ);
 }
 
 void TPluginEditorWindow::squMouseDown(gui::MouseButton, gui::ShiftState, int, int) {
-    fWaveform.set(0.8f);
-    setParameter(kWaveform, fWaveform.get());
+    fValues[kWaveform].set(0.8f);
+    setParameter(kWaveform, fValues[kWaveform].get());
     showWaveformFace(noi);
 }
 
 void TPluginEditorWindow::noiMouseDown(gui::MouseButton, gui::ShiftState, int, int) {
-    fWaveform.set(0.0f);
-    setParameter(kWaveform, fWaveform.get());
+    fValues[kWaveform].set(0.0f);
+    setParameter(kWaveform, fValues[kWaveform].get());
     showWaveformFace(saw);
 }
 

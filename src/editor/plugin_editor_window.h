@@ -14,6 +14,7 @@
 #include <string>
 
 #include "gui/form.h"
+#include "plugin/parameter_list.h"
 #include "vst/shared_value.h"
 
 class APlugin;
@@ -57,15 +58,9 @@ public:
     // ---- The window's own fields -----------------------------------------------
     // Set by the editor object right after creation.
     APlugin* fPlugin = nullptr;
-    // Copies of the displayed values, in this order; written by the editor
-    // object on any thread, read here on the user-interface thread.
-    SharedValue<float> fVolume{0.0f};
-    SharedValue<float> fDryWet{0.0f};
-    SharedValue<float> fWaveform{0.0f};
-    SharedValue<float> fRelease{0.0f};
-    SharedValue<float> fGlide{0.0f};
-    SharedValue<float> fMorphTime{0.0f};
-    SharedValue<float> fAttack{0.0f};
+    // Copies of the parameter values by index, for display; written by the
+    // editor object on any thread, read here on the user-interface thread.
+    SharedValue<float> fValues[kNumParams];
 
     // The timer handler, also called by the editor once at every open: places
     // the six pointers and shows the waveform face from the copies.

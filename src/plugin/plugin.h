@@ -19,23 +19,11 @@
 #include <memory>
 
 #include "plugin/formant_bank.h"
+#include "plugin/parameter_list.h"
 #include "vst/audioeffect.h"
 
 struct SynthVoice;
 struct VoiceSettings;
-
-// Parameter indices towards the host.
-enum PluginParameter : VstInt32 {
-    kWaveform = 0,
-    kRelease,
-    kGlide,
-    kMorphTime,
-    kAttack,
-    kVowel,
-    kDryWet,
-    kVolume,
-    kNumParams
-};
 
 constexpr VstInt32 kNumPrograms = 8;
 constexpr int kProgramNameMax = 48; // characters, not counting the terminating zero
@@ -47,19 +35,13 @@ enum EnvState : VstInt32 { esIdle = 0, esAttack, esSustain, esRelease };
 // while it is the current program, through APlugin::setParameter.
 class APluginProgram {
 public:
+    // The defaults of kParameters and the name "Init".
     APluginProgram();
 
     // The program's value of a parameter index 0 to 7; nullptr for any other index.
     SharedValue<float>* value(VstInt32 index);
 
-    SharedValue<float> fVolume{1.0f / 3.0f};
-    SharedValue<float> fDryWet{0.0f};
-    SharedValue<float> fWaveform{0.0f};
-    SharedValue<float> fAttack{0.9f};
-    SharedValue<float> fRelease{0.9f};
-    SharedValue<float> fGlide{0.9f};
-    SharedValue<float> fMorphTime{0.3f};
-    SharedValue<float> fVowel{0.0f};
+    SharedValue<float> fValues[kNumParams];  // by parameter index
     char fName[kProgramNameMax + 1];
 };
 
@@ -138,15 +120,15 @@ protected:
     float fGainFrom[kNumVowels] = {};
     float fGainTo[kNumVowels] = {};
     float fGain[kNumVowels] = {};
-    // Parameter values, clamped to 0..1.
-    SharedValue<float> fVolume{0.0f};
-    SharedValue<float> fDryWet{0.0f};
-    SharedValue<float> fWaveform{0.0f};
-    SharedValue<float> fAttack{0.0f};
-    SharedValue<float> fRelease{0.0f};
-    SharedValue<float> fGlide{0.0f};
-    SharedValue<float> fMorphTime{0.0f};
-    SharedValue<float> fVowel{0.0f};
+    // Parameter values by index, clamped to 0..1, and the names the sound
+    // engine reads them by.
+    SharedValue<float> fParameters[kNumParams];
+    SharedValue<float>& fWaveform = fParameters[kWaveform];
+    SharedValue<float>& fRelease = fParameters[kRelease];
+    SharedValue<float>& fGlide = fParameters[kGlide];
+    SharedValue<float>& fAttack = fParameters[kAttack];
+    SharedValue<float>& fDryWet = fParameters[kDryWet];
+    SharedValue<float>& fVolume = fParameters[kVolume];
     // Nonzero while the editor window is closed (kept by the editor object).
     SharedValue<std::uint8_t> fEditorClosed{0};
     std::unique_ptr<APluginProgram> fPrograms[kNumPrograms];

@@ -99,13 +99,7 @@ void APluginEditor::update() {
 }
 
 void APluginEditor::copyDisplayedValues(const APlugin& instance, TPluginEditorWindow& window) {
-    window.fVolume.set(instance.fVolume.get());
-    window.fDryWet.set(instance.fDryWet.get());
-    window.fWaveform.set(instance.fWaveform.get());
-    window.fRelease.set(instance.fRelease.get());
-    window.fGlide.set(instance.fGlide.get());
-    window.fMorphTime.set(instance.fMorphTime.get());
-    window.fAttack.set(instance.fAttack.get());
+    for (VstInt32 index = 0; index < kNumParams; ++index) window.fValues[index].set(instance.fParameters[index].get());
 }
 
 void APluginEditor::freeWindow() {
