@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "editor/plugin_editor_form.h"
-#include "plugin/plugin.h"
 #include "plugin/random.h"
 
 namespace {
@@ -159,9 +158,21 @@ void TPluginEditorWindow::FormCreate() {
 
 void TPluginEditorWindow::setInfo(const std::string& text) { info->setCaption(text); }
 
-// Setters are skipped until the editor has bound the window to its instance.
+void TPluginEditorWindow::attach(InstanceView& instance) {
+    fInstance = &instance;
+    takeValues();
+    UpdaterTimer();
+}
+
+void TPluginEditorWindow::takeValues() {
+    if (!fInstance) return;
+    const ParameterValues values = fInstance->displayedValues();
+    for (VstInt32 index = 0; index < kNumParams; ++index) fValues[index].set(values.value[index]);
+}
+
+// Setters are skipped until the window is attached to its instance.
 void TPluginEditorWindow::setParameter(int index, float value) {
-    if (fPlugin) fPlugin->setParameter(index, value);
+    if (fInstance) fInstance->setParameter(index, value);
 }
 
 // ---- Timer ------------------------------------------------------------------------
@@ -207,7 +218,7 @@ void TPluginEditorWindow::sliderMove(const Slider& slider, gui::ShiftState shift
             pointer->setLeft(area->left() + p - kPointerOffset);
         }
         const auto value = static_cast<float>(static_cast<double>(p) / size);
-        if (fPlugin) fPlugin->setParameterAutomated(slider.parameter, value);
+        if (fInstance) fInstance->setParameterAutomated(slider.parameter, value);
     }
     // The setter refreshed the copy through the editor object: the text shows
     // the value just sent.

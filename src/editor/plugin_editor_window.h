@@ -6,18 +6,16 @@
 //
 // The window reads only its own copies of the parameter values (written by the
 // editor object's update() on any thread) and changes parameters only through
-// the plug-in's setters: the sliders through setParameterAutomated, which also
+// the instance's setters (its InstanceView): the sliders through setParameterAutomated, which also
 // tells the host, everything else through setParameter. Everything else runs
 // on the user-interface thread.
 #pragma once
 
 #include <string>
 
+#include "editor/instance_view.h"
 #include "gui/form.h"
-#include "plugin/parameter_list.h"
 #include "vst/shared_value.h"
-
-class APlugin;
 
 class TPluginEditorWindow : public gui::Form {
 public:
@@ -56,13 +54,20 @@ public:
     gui::Label* version = nullptr;
 
     // ---- The window's own fields -----------------------------------------------
-    // Set by the editor object right after creation.
-    APlugin* fPlugin = nullptr;
+    // Binds the window to the instance it shows and shows the instance's
+    // values at once: the pointers and the waveform face, not only after the
+    // first timer tick. Until then the controls send nothing.
+    void attach(InstanceView& instance);
+    // Copies the instance's values into fValues; any thread.
+    void takeValues();
+
+    // The instance, set by attach.
+    InstanceView* fInstance = nullptr;
     // Copies of the parameter values by index, for display; written by the
     // editor object on any thread, read here on the user-interface thread.
     SharedValue<float> fValues[kNumParams];
 
-    // The timer handler, also called by the editor once at every open: places
+    // The timer handler, also called at every open: places
     // the six pointers and shows the waveform face from the copies.
     void UpdaterTimer();
 

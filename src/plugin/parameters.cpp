@@ -103,6 +103,14 @@ void APlugin::takeMorphRequest() {
     }
 }
 
+void APlugin::setParameterAutomated(VstInt32 index, float value) { AudioEffectX::setParameterAutomated(index, value); }
+
+ParameterValues APlugin::displayedValues() const {
+    ParameterValues values;
+    for (VstInt32 index = 0; index < kNumParams; ++index) values.value[index] = fParameters[index].get();
+    return values;
+}
+
 float APlugin::getParameter(VstInt32 index) {
     const SharedValue<float>* field = parameterField(index);
     return field ? field->get() : 0.0f;

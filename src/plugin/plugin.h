@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "editor/instance_view.h"
 #include "plugin/formant_bank.h"
 #include "plugin/parameter_list.h"
 #include "vst/audioeffect.h"
@@ -45,11 +46,7 @@ public:
     char fName[kProgramNameMax + 1];
 };
 
-class APlugin : public AudioEffectX {
-    // The editor object keeps the window's copies of the values current and
-    // sets fEditorClosed.
-    friend class APluginEditor;
-
+class APlugin : public AudioEffectX, public InstanceView {
 public:
     explicit APlugin(audioMasterCallback audioMaster);
     ~APlugin() override;
@@ -64,6 +61,14 @@ public:
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterName(VstInt32 index, char* text) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+
+    // ---- The editor window's view (parameters.cpp); any thread -------------
+    void setParameterAutomated(VstInt32 index, float value) override;
+    ParameterValues displayedValues() const override;
+    // Kept by the editor object: true while its window is closed, when
+    // program changes need not refresh it.
+    void setEditorClosed(bool closed) { fEditorClosed.set(closed ? 1 : 0); }
+    bool editorClosed() const { return fEditorClosed.get() != 0; }
 
     // ---- Host binding and identity (host_binding.cpp); any thread ---------
     float getVu() override;

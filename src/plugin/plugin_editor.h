@@ -35,14 +35,10 @@ public:
     void close() override;
     // Does nothing: the window refreshes itself from its own timer.
     void idle() override;
-    // Copies the instance's displayed values into the open window; any thread.
+    // Copies the instance's values into the open window; any thread.
     void update() override;
     // The host's idle call for the native window: events and the timer on X11.
     void serviceWindow() override;
-
-    // Copies the instance's seven displayed values into a window's copies,
-    // as every update does (also used to draw the window headless).
-    static void copyDisplayedValues(const APlugin& instance, TPluginEditorWindow& window);
 
 protected:
     // ---- Fields, in order -------------------------------------------------
