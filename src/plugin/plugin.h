@@ -21,16 +21,11 @@
 #include "editor/instance_view.h"
 #include "plugin/formant_bank.h"
 #include "plugin/parameter_list.h"
+#include "plugin/synth_voice.h"
 #include "vst/audioeffect.h"
-
-struct SynthVoice;
-struct VoiceSettings;
 
 constexpr VstInt32 kNumPrograms = 8;
 constexpr int kProgramNameMax = 48; // characters, not counting the terminating zero
-
-// Envelope states of the synthesiser voice.
-enum EnvState : VstInt32 { esIdle = 0, esAttack, esSustain, esRelease };
 
 // One program: a value for every parameter and a name. Its values change only
 // while it is the current program, through APlugin::setParameter.
@@ -101,10 +96,6 @@ protected:
     // into row `vowel` of fFilterMem.
     float formantFilter(int vowel, float input);
 
-    // The voice fields as one value, and back (synth_voice.cpp).
-    SynthVoice loadVoice() const;
-    void storeVoice(const SynthVoice& voice);
-
     // The audio thread's half of the morph hand-over: applies the vowel and
     // morph-time changes made since the last call (parameters.cpp). Called
     // between blocks, so a block sees one consistent morph state.
@@ -113,13 +104,7 @@ protected:
     // ---- Fields, in order -------------------------------------------------
     // Sound engine; the audio thread owns what is not a SharedValue.
     double fFilterMem[kNumVowels][kFilterOrder] = {};  // entry 0 newest
-    SharedValue<std::uint8_t> fVoiceOn{0};
-    SharedValue<VstInt32> fEnvState{esIdle};
-    SharedValue<float> fEnvLevel{0.0f};
-    SharedValue<float> fFreq{0.0f};
-    SharedValue<float> fTargetFreq{0.0f};
-    SharedValue<float> fPhase{0.0f};
-    SharedValue<VstInt32> fNotesHeld{0};
+    SynthVoice fVoice;  // fVoiceOn, fEnvState, fEnvLevel, fFreq, fTargetFreq, fPhase, fNotesHeld
     VstInt32 fMorphPos = 0;
     SharedValue<VstInt32> fMorphLen{0};
     float fGainFrom[kNumVowels] = {};
