@@ -196,9 +196,11 @@ void TPluginEditorWindow::showWaveformFace(gui::Image* face) {
 
 void TPluginEditorWindow::UpdaterTimer() {
     for (const Slider& slider : kSliders) placePointer(slider);
-    // Compared in double: a float 0.3 lies just above 0.3 and shows the square.
-    const double waveform = fValues[kWaveform].get();
-    showWaveformFace(waveform < 0.3 ? saw : waveform < 0.6 ? squ : noi);
+    switch (waveformOf(fValues[kWaveform].get())) {
+        case Waveform::Sawtooth: showWaveformFace(saw); break;
+        case Waveform::Square: showWaveformFace(squ); break;
+        case Waveform::Noise: showWaveformFace(noi); break;
+    }
 }
 
 // ---- Sliders --------------------------------------------------------------------
@@ -265,11 +267,11 @@ void TPluginEditorWindow::volMouseMove(gui::ShiftState shift, int x, int y) {
 
 // ---- Vowel buttons ------------------------------------------------------------------
 
-void TPluginEditorWindow::vow_aClick() { setParameter(kVowel, 0.0f); }
-void TPluginEditorWindow::vow_eClick() { setParameter(kVowel, 0.1f); }
-void TPluginEditorWindow::vow_iClick() { setParameter(kVowel, 0.2f); }
-void TPluginEditorWindow::vow_oClick() { setParameter(kVowel, 0.3f); }
-void TPluginEditorWindow::vow_uClick() { setParameter(kVowel, 0.4f); }
+void TPluginEditorWindow::vow_aClick() { setParameter(kVowel, kVowelValues[0]); }
+void TPluginEditorWindow::vow_eClick() { setParameter(kVowel, kVowelValues[1]); }
+void TPluginEditorWindow::vow_iClick() { setParameter(kVowel, kVowelValues[2]); }
+void TPluginEditorWindow::vow_oClick() { setParameter(kVowel, kVowelValues[3]); }
+void TPluginEditorWindow::vow_uClick() { setParameter(kVowel, kVowelValues[4]); }
 
 void TPluginEditorWindow::vow_aMouseMove(gui::ShiftState, int, int) { setInfo(vowelText('a')); }
 void TPluginEditorWindow::vow_eMouseMove(gui::ShiftState, int, int) { setInfo(vowelText('e')); }
@@ -282,19 +284,19 @@ void TPluginEditorWindow::vow_uMouseMove(gui::ShiftState, int, int) { setInfo(vo
 // A press with any button on the visible face stores the next waveform in the
 // copy first, so the next tick shows the same face, then sends it.
 void TPluginEditorWindow::sawMouseDown(gui::MouseButton, gui::ShiftState, int, int) {
-    fValues[kWaveform].set(0.4f);
+    fValues[kWaveform].set(kSquareValue);
     setParameter(kWaveform, fValues[kWaveform].get());
     showWaveformFace(squ);
 }
 
 void TPluginEditorWindow::squMouseDown(gui::MouseButton, gui::ShiftState, int, int) {
-    fValues[kWaveform].set(0.8f);
+    fValues[kWaveform].set(kNoiseValue);
     setParameter(kWaveform, fValues[kWaveform].get());
     showWaveformFace(noi);
 }
 
 void TPluginEditorWindow::noiMouseDown(gui::MouseButton, gui::ShiftState, int, int) {
-    fValues[kWaveform].set(0.0f);
+    fValues[kWaveform].set(kSawtoothValue);
     setParameter(kWaveform, fValues[kWaveform].get());
     showWaveformFace(saw);
 }

@@ -116,6 +116,8 @@ public:
     void mouseUp(MouseButton button, ShiftState shift, int x, int y) override;
     void mouseCaptureLost() override { fCapture = nullptr; }
     Cursor cursorAt(int x, int y) const override;
+    // The form's timers tick together, at the shortest of their intervals.
+    int timerIntervalMs() const override;
     void timerTick() override;
 
 private:

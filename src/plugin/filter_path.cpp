@@ -54,7 +54,7 @@ void APlugin::processBlock(float** inputs, float** outputs, VstInt32 sampleFrame
 
     const VoiceSettings voiceSettings{fGlide.get(), fAttack.get(), fRelease.get(), fWaveform.get(), sampleRate.get()};
     const double dryWet = fDryWet.get();
-    const FormantBank::Mix mix{dryWet, 1.0 - dryWet, (1.0 - static_cast<double>(fVolume.get())) * 1.5};
+    const FormantBank::Mix mix{dryWet, 1.0 - dryWet, outputGain(fVolume.get())};
     const VstInt32 morphLength = fMorphLen.get();
 
     fBank.loadHistory(fFilterMem);
@@ -179,7 +179,7 @@ void APlugin::processSample(float& left, float& right) {
                                (y4 * fGain[4]) * kVowelWeights[4]);
 
     const double dryWet = fDryWet.get();
-    const double gain = (1.0 - static_cast<double>(fVolume.get())) * 1.5;
+    const double gain = outputGain(fVolume.get());
     left = toFloat(gain * (left * dryWet + (1.0 - dryWet) * wet));
     right = toFloat(gain * (right * dryWet + (1.0 - dryWet) * wet));
     left = clip(left);

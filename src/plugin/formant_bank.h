@@ -26,7 +26,7 @@ public:
     struct Mix {
         double dryWet;
         double wetShare;  // 1 - dryWet
-        double gain;      // (1 - volume) x 1.5
+        double gain;      // outputGain(volume)
     };
 
     // The morph over a run: in its first `frames` frames the gains are

@@ -59,7 +59,6 @@ bool APluginEditor::open(void* parentWindow) {
         window = created.release();
         fWindow.store(window);
     }
-    fParentWindow = parentWindow;
     ++fOpenCount;
     plugin().setEditorClosed(false);
 
@@ -77,13 +76,11 @@ void APluginEditor::close() {
     if (fOpenCount == 0) {
         plugin().setEditorClosed(true);
         if (fWindow.load()) freeWindow();
-        fParentWindow = nullptr;
     }
 }
 
-void APluginEditor::idle() {}
-
-void APluginEditor::serviceWindow() {
+void APluginEditor::idle() {
+    AEffEditor::idle();
     if (fNativeWindow) fNativeWindow->idle();
 }
 
@@ -104,5 +101,4 @@ void APluginEditor::freeWindow() {
     while (fUpdatesRunning.load() != 0) std::this_thread::yield();
     fNativeWindow.reset();
     delete window;
-    fParentWindow = nullptr;
 }

@@ -49,7 +49,7 @@ struct SynthVoice {
     // attack / 10000 and fall by release / 10000 per frame.
     void envelopeStep(float attack, float release);
     // The oscillator's sample for this frame, scaled by the envelope; call only
-    // while fVoiceOn. Waveform: sawtooth up to 0.3, square up to 0.6, noise above.
+    // while fVoiceOn. The waveform parameter picks the shape (waveformOf).
     float sourceSample(float sampleRate, float waveform);
 };
 
@@ -116,16 +116,16 @@ inline float SynthVoice::sourceSample(float sampleRate, float waveform) {
     fPhase = wrapPhase(toFloat(static_cast<double>(fPhase) + 1.0), period);
 
     float sample;
-    const double shape = waveform;
-    if (shape > 0.6) {
-        sample = toFloat(2.0 * random_source::next() - 1.0);
-    } else if (shape > 0.3) {
-        sample = position < 0.5f ? 1.0f : -1.0f;
-    } else {
-        // Sawtooth: 0 at the start of the period, just below 1 at mid-period,
-        // then -1 rising back to 0.
-        const double doubled = 2.0 * static_cast<double>(position);
-        sample = toFloat(position < 0.5f ? doubled : doubled - 2.0);
+    switch (waveformOf(waveform)) {
+        case Waveform::Noise: sample = toFloat(2.0 * random_source::next() - 1.0); break;
+        case Waveform::Square: sample = position < 0.5f ? 1.0f : -1.0f; break;
+        default: {
+            // Sawtooth: 0 at the start of the period, just below 1 at
+            // mid-period, then -1 rising back to 0.
+            const double doubled = 2.0 * static_cast<double>(position);
+            sample = toFloat(position < 0.5f ? doubled : doubled - 2.0);
+            break;
+        }
     }
     return toFloat(static_cast<double>(sample) * static_cast<double>(fEnvLevel) + kDenormalBias);
 }
