@@ -79,7 +79,9 @@ public:
 
 private:
     struct Slider;
+    struct VowelButton;
     static const Slider kSliders[];
+    static const VowelButton kVowelButtons[];
 
     void bindNames(gui::Bindings& bindings);
     void setInfo(const std::string& text);
@@ -89,37 +91,15 @@ private:
     void setParameter(int index, float value);
 
     // ---- Handlers ------------------------------------------------------------------
+    // The six sliders and five vowel buttons are bound from their tables
+    // (kSliders, kVowelButtons); the other controls' handlers follow.
     void FormCreate();
     void bgMouseMove(gui::ShiftState shift, int x, int y);
-
-    void vow_aClick();
-    void vow_eClick();
-    void vow_iClick();
-    void vow_oClick();
-    void vow_uClick();
-    void vow_aMouseMove(gui::ShiftState shift, int x, int y);
-    void vow_eMouseMove(gui::ShiftState shift, int x, int y);
-    void vow_iMouseMove(gui::ShiftState shift, int x, int y);
-    void vow_oMouseMove(gui::ShiftState shift, int x, int y);
-    void vow_uMouseMove(gui::ShiftState shift, int x, int y);
 
     void sawMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
     void squMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
     void noiMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
     void squMouseMove(gui::ShiftState shift, int x, int y);
-
-    void morphMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
-    void morphMouseMove(gui::ShiftState shift, int x, int y);
-    void attackMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
-    void attackMouseMove(gui::ShiftState shift, int x, int y);
-    void releaseMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
-    void releaseMouseMove(gui::ShiftState shift, int x, int y);
-    void glideMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
-    void glideMouseMove(gui::ShiftState shift, int x, int y);
-    void drywetMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
-    void drywetMouseMove(gui::ShiftState shift, int x, int y);
-    void volMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
-    void volMouseMove(gui::ShiftState shift, int x, int y);
 
     void randMouseMove(gui::ShiftState shift, int x, int y);
     void randMouseUp(gui::MouseButton button, gui::ShiftState shift, int x, int y);

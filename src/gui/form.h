@@ -60,6 +60,11 @@ public:
     void reference(const char* name, Label*& label) { fLabels[name] = &label; }
     void reference(const char* name, Timer*& timer) { fTimers[name] = &timer; }
 
+    // Handlers made elsewhere, for instance from a table of controls.
+    void handler(const std::string& name, NotifyEvent event) { fNotify[name] = std::move(event); }
+    void handler(const std::string& name, MouseMoveEvent event) { fMove[name] = std::move(event); }
+    void handler(const std::string& name, MouseButtonEvent event) { fButton[name] = std::move(event); }
+
     template <class Owner>
     void handler(const char* name, Owner* owner, void (Owner::*method)()) {
         fNotify[name] = [owner, method] { (owner->*method)(); };
