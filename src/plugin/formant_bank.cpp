@@ -124,7 +124,7 @@ FormantBank::Lanes FormantBank::newestBefore(int frame) const {
 }
 
 // The five filters' step for frame i, their outputs stored in the run buffer.
-inline FormantBank::Lanes FormantBank::filterFrame(int i, const Lanes& newest) {
+inline FormantBank::Lanes FormantBank::filterFrame(int i, Lanes newest) {
     const __m128d x = _mm_set1_pd(static_cast<double>(input[i]));
     const Lanes next{filterStep(kLanes.coeffs[0], x, newest.ae, &history_[0][kFilterOrder + i - 2]),
                      filterStep(kLanes.coeffs[1], x, newest.io, &history_[1][kFilterOrder + i - 2]),
@@ -133,6 +133,17 @@ inline FormantBank::Lanes FormantBank::filterFrame(int i, const Lanes& newest) {
     storeAny(history_[1][kFilterOrder + i], next.io);
     storeAny(history_[2][kFilterOrder + i], next.u);
     return next;
+}
+
+// Inline, so that only a local copy of the newest outputs goes through
+// memory: were their own address taken, they would live on the stack.
+inline FormantBank::Lanes FormantBank::recoverFrame(int frame, Lanes newest) {
+    double outputs[kPairs][2];
+    storeAny(outputs[0], newest.ae);
+    storeAny(outputs[1], newest.io);
+    storeAny(outputs[2], newest.u);
+    clearNonFinite(frame, outputs);
+    return {loadAny(outputs[0]), loadAny(outputs[1]), loadAny(outputs[2])};
 }
 
 void FormantBank::loadHistory(const double (&memory)[kNumVowels][kFilterOrder]) {
@@ -173,6 +184,8 @@ void FormantBank::runFrames(int begin, int end, const Morph& morph, const Mix& m
     const Lanes from = lanesOf(morph.from);
     const Lanes to = lanesOf(morph.to);
     Lanes gains = to;
+    // Copied out of `morph`: the stores into the history could alias it.
+    const double length = morph.length;
     double position = static_cast<double>(morph.position + begin);  // exact: below 2^53
     const MixLanes mixLanes = mixLanesOf(mix);
 
@@ -180,21 +193,12 @@ void FormantBank::runFrames(int begin, int end, const Morph& morph, const Mix& m
         newest = filterFrame(i, newest);
         if (kMorphing) {
             position += 1.0;
-            gains = morphGains(from, to, static_cast<float>(position / morph.length));
+            gains = morphGains(from, to, static_cast<float>(position / length));
         }
         __m128d wet = bankSum(newest, gains);
         if (!std::isfinite(_mm_cvtsd_f64(wet))) newest = recoverFrame(i, newest);
         storeFrame<kAccumulate>(mixAndClip(wet, dry[i], mixLanes), left[i], right[i]);
     }
-}
-
-FormantBank::Lanes FormantBank::recoverFrame(int frame, const Lanes& newest) {
-    double outputs[kPairs][2];
-    storeAny(outputs[0], newest.ae);
-    storeAny(outputs[1], newest.io);
-    storeAny(outputs[2], newest.u);
-    clearNonFinite(frame, outputs);
-    return {loadAny(outputs[0]), loadAny(outputs[1]), loadAny(outputs[2])};
 }
 
 void FormantBank::clearNonFinite(int frame, double (&newest)[kPairs][2]) {

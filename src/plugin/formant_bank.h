@@ -68,11 +68,11 @@ private:
     void runFrames(int begin, int end, const Morph& morph, const Mix& mix, float* left, float* right);
     // The filters' outputs of the frame before `frame`.
     Lanes newestBefore(int frame) const;
-    Lanes filterFrame(int i, const Lanes& newest);
+    Lanes filterFrame(int i, Lanes newest);
     // After a frame whose bank sum is not finite: clears the history of every
     // filter whose output was not finite, so one bad input frame cannot stick;
     // answers the newest outputs with those filters at 0.
-    Lanes recoverFrame(int frame, const Lanes& newest);
+    Lanes recoverFrame(int frame, Lanes newest);
     void clearNonFinite(int frame, double (&newest)[kPairs][2]);
 
     // history[pair][kFilterOrder + i] holds the outputs of frame i of the run;
