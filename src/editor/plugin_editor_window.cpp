@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "editor/plugin_editor_form.h"
-#include "plugin/plugin.h"
 #include "plugin/random.h"
 
 namespace {
@@ -44,39 +43,47 @@ std::string volumeText(float value) { return "output volume: " + std::to_string(
 
 std::string vowelText(char vowel) { return std::string("morph to vowel \"") + vowel + "\""; }
 
-// Rows of TPluginEditorWindow::kSliders, in the order UpdaterTimer places
-// the pointers.
-enum SliderIndex { kMorphSlider, kDryWetSlider, kVolumeSlider, kAttackSlider, kReleaseSlider, kGlideSlider };
-
 }  // namespace
 
 // A slider: the area that takes the mouse, its pointer, the parameter it sends
-// and the copy it shows. Vertical sliders grow downward.
+// and whose copy it shows. Vertical sliders grow downward. The form names the
+// area's handlers <area>MouseDown and <area>MouseMove.
 struct TPluginEditorWindow::Slider {
+    const char* areaName;
     gui::Image* TPluginEditorWindow::*area;
+    const char* pointerName;
     gui::Image* TPluginEditorWindow::*pointer;
     bool vertical;
     int parameter;
-    SharedValue<float> TPluginEditorWindow::*copy;
     std::string (*text)(float value);
     // The release slider writes its text before it sends the new value, so it
     // shows the value from before the current mouse event.
     bool textBeforeChange;
 };
 
+// In the order UpdaterTimer places the pointers.
 const TPluginEditorWindow::Slider TPluginEditorWindow::kSliders[] = {
-    {&TPluginEditorWindow::morph, &TPluginEditorWindow::pmorph, false, kMorphTime, &TPluginEditorWindow::fMorphTime,
-     morphText, false},
-    {&TPluginEditorWindow::drywet, &TPluginEditorWindow::pdrywet, true, kDryWet, &TPluginEditorWindow::fDryWet,
-     dryWetText, false},
-    {&TPluginEditorWindow::vol, &TPluginEditorWindow::pvol, true, kVolume, &TPluginEditorWindow::fVolume, volumeText,
-     false},
-    {&TPluginEditorWindow::attack, &TPluginEditorWindow::pattack, false, kAttack, &TPluginEditorWindow::fAttack,
-     attackText, false},
-    {&TPluginEditorWindow::release, &TPluginEditorWindow::prelease, false, kRelease, &TPluginEditorWindow::fRelease,
-     releaseText, true},
-    {&TPluginEditorWindow::glide, &TPluginEditorWindow::pglide, false, kGlide, &TPluginEditorWindow::fGlide,
-     glideText, false},
+    {"morph", &TPluginEditorWindow::morph, "pmorph", &TPluginEditorWindow::pmorph, false, kMorphTime, morphText, false},
+    {"drywet", &TPluginEditorWindow::drywet, "pdrywet", &TPluginEditorWindow::pdrywet, true, kDryWet, dryWetText, false},
+    {"vol", &TPluginEditorWindow::vol, "pvol", &TPluginEditorWindow::pvol, true, kVolume, volumeText, false},
+    {"attack", &TPluginEditorWindow::attack, "pattack", &TPluginEditorWindow::pattack, false, kAttack, attackText, false},
+    {"release", &TPluginEditorWindow::release, "prelease", &TPluginEditorWindow::prelease, false, kRelease, releaseText,
+     true},
+    {"glide", &TPluginEditorWindow::glide, "pglide", &TPluginEditorWindow::pglide, false, kGlide, glideText, false},
+};
+
+// A vowel button: a click sends the vowel's value, the mouse over it names
+// the vowel. The form names its handlers <name>Click and <name>MouseMove.
+struct TPluginEditorWindow::VowelButton {
+    const char* name;
+    gui::Image* TPluginEditorWindow::*image;
+    int vowel;  // 0 to 4: a, e, i, o, u
+};
+
+const TPluginEditorWindow::VowelButton TPluginEditorWindow::kVowelButtons[] = {
+    {"vow_a", &TPluginEditorWindow::vow_a, 0}, {"vow_e", &TPluginEditorWindow::vow_e, 1},
+    {"vow_i", &TPluginEditorWindow::vow_i, 2}, {"vow_o", &TPluginEditorWindow::vow_o, 3},
+    {"vow_u", &TPluginEditorWindow::vow_u, 4},
 };
 
 // ---- Creation -------------------------------------------------------------------
@@ -91,63 +98,47 @@ TPluginEditorWindow::TPluginEditorWindow() : gui::Form(kPluginEditorWidth, kPlug
 TPluginEditorWindow::~TPluginEditorWindow() = default;
 
 void TPluginEditorWindow::bindNames(gui::Bindings& b) {
+    for (const Slider& slider : kSliders) {
+        b.reference(slider.areaName, this->*slider.area);
+        b.reference(slider.pointerName, this->*slider.pointer);
+        const std::string area = slider.areaName;
+        // A press acts as a move at the same spot, whichever button it was.
+        b.handler(area + "MouseDown", gui::MouseButtonEvent([this, &slider](gui::MouseButton, gui::ShiftState shift,
+                                                                               int x, int y) {
+                      sliderMove(slider, shift, x, y);
+                  }));
+        b.handler(area + "MouseMove", gui::MouseMoveEvent([this, &slider](gui::ShiftState shift, int x, int y) {
+                      sliderMove(slider, shift, x, y);
+                  }));
+    }
+    for (const VowelButton& button : kVowelButtons) {
+        b.reference(button.name, this->*button.image);
+        const std::string name = button.name;
+        const int vowel = button.vowel;
+        b.handler(name + "Click", gui::NotifyEvent([this, vowel] { setParameter(kVowel, kVowelValues[vowel]); }));
+        b.handler(name + "MouseMove", gui::MouseMoveEvent([this, vowel](gui::ShiftState, int, int) {
+                      setInfo(vowelText(kVowelLetters[vowel]));
+                  }));
+    }
+
     using W = TPluginEditorWindow;
     b.reference("Updater", Updater);
     b.reference("bg", bg);
-    b.reference("vow_a", vow_a);
-    b.reference("vow_e", vow_e);
-    b.reference("vow_i", vow_i);
-    b.reference("vow_o", vow_o);
-    b.reference("vow_u", vow_u);
-    b.reference("prelease", prelease);
-    b.reference("release", release);
     b.reference("info", info);
-    b.reference("pattack", pattack);
-    b.reference("attack", attack);
     b.reference("filterlogo", filterlogo);
-    b.reference("drywet", drywet);
-    b.reference("pdrywet", pdrywet);
-    b.reference("morph", morph);
-    b.reference("pmorph", pmorph);
-    b.reference("glide", glide);
-    b.reference("pglide", pglide);
     b.reference("noi", noi);
     b.reference("saw", saw);
     b.reference("squ", squ);
-    b.reference("vol", vol);
-    b.reference("pvol", pvol);
     b.reference("rand", rand);
     b.reference("about", about);
     b.reference("aboutscr", aboutscr);
     b.reference("version", version);
 
     b.handler("bgMouseMove", this, &W::bgMouseMove);
-    b.handler("vow_aClick", this, &W::vow_aClick);
-    b.handler("vow_eClick", this, &W::vow_eClick);
-    b.handler("vow_iClick", this, &W::vow_iClick);
-    b.handler("vow_oClick", this, &W::vow_oClick);
-    b.handler("vow_uClick", this, &W::vow_uClick);
-    b.handler("vow_aMouseMove", this, &W::vow_aMouseMove);
-    b.handler("vow_eMouseMove", this, &W::vow_eMouseMove);
-    b.handler("vow_iMouseMove", this, &W::vow_iMouseMove);
-    b.handler("vow_oMouseMove", this, &W::vow_oMouseMove);
-    b.handler("vow_uMouseMove", this, &W::vow_uMouseMove);
     b.handler("sawMouseDown", this, &W::sawMouseDown);
     b.handler("squMouseDown", this, &W::squMouseDown);
     b.handler("noiMouseDown", this, &W::noiMouseDown);
     b.handler("squMouseMove", this, &W::squMouseMove);
-    b.handler("morphMouseDown", this, &W::morphMouseDown);
-    b.handler("morphMouseMove", this, &W::morphMouseMove);
-    b.handler("attackMouseDown", this, &W::attackMouseDown);
-    b.handler("attackMouseMove", this, &W::attackMouseMove);
-    b.handler("releaseMouseDown", this, &W::releaseMouseDown);
-    b.handler("releaseMouseMove", this, &W::releaseMouseMove);
-    b.handler("glideMouseDown", this, &W::glideMouseDown);
-    b.handler("glideMouseMove", this, &W::glideMouseMove);
-    b.handler("drywetMouseDown", this, &W::drywetMouseDown);
-    b.handler("drywetMouseMove", this, &W::drywetMouseMove);
-    b.handler("volMouseDown", this, &W::volMouseDown);
-    b.handler("volMouseMove", this, &W::volMouseMove);
     b.handler("randMouseMove", this, &W::randMouseMove);
     b.handler("randMouseUp", this, &W::randMouseUp);
     b.handler("aboutMouseMove", this, &W::aboutMouseMove);
@@ -166,9 +157,21 @@ void TPluginEditorWindow::FormCreate() {
 
 void TPluginEditorWindow::setInfo(const std::string& text) { info->setCaption(text); }
 
-// Setters are skipped until the editor has bound the window to its instance.
+void TPluginEditorWindow::attach(InstanceView& instance) {
+    fInstance = &instance;
+    takeValues();
+    UpdaterTimer();
+}
+
+void TPluginEditorWindow::takeValues() {
+    if (!fInstance) return;
+    const ParameterValues values = fInstance->displayedValues();
+    for (VstInt32 index = 0; index < kNumParams; ++index) fValues[index].set(values.value[index]);
+}
+
+// Setters are skipped until the window is attached to its instance.
 void TPluginEditorWindow::setParameter(int index, float value) {
-    if (fPlugin) fPlugin->setParameter(index, value);
+    if (fInstance) fInstance->setParameter(index, value);
 }
 
 // ---- Timer ------------------------------------------------------------------------
@@ -176,7 +179,7 @@ void TPluginEditorWindow::setParameter(int index, float value) {
 void TPluginEditorWindow::placePointer(const Slider& slider) {
     const gui::Image* area = this->*slider.area;
     gui::Image* pointer = this->*slider.pointer;
-    const float value = (this->*slider.copy).get();
+    const float value = fValues[slider.parameter].get();
     if (slider.vertical) {
         pointer->setTop(area->top() + static_cast<int>(scaled(value, area->bounds().height)) - kPointerOffset);
     } else {
@@ -192,15 +195,17 @@ void TPluginEditorWindow::showWaveformFace(gui::Image* face) {
 
 void TPluginEditorWindow::UpdaterTimer() {
     for (const Slider& slider : kSliders) placePointer(slider);
-    // Compared in double: a float 0.3 lies just above 0.3 and shows the square.
-    const double waveform = fWaveform.get();
-    showWaveformFace(waveform < 0.3 ? saw : waveform < 0.6 ? squ : noi);
+    switch (waveformOf(fValues[kWaveform].get())) {
+        case Waveform::Sawtooth: showWaveformFace(saw); break;
+        case Waveform::Square: showWaveformFace(squ); break;
+        case Waveform::Noise: showWaveformFace(noi); break;
+    }
 }
 
 // ---- Sliders --------------------------------------------------------------------
 
 void TPluginEditorWindow::sliderMove(const Slider& slider, gui::ShiftState shift, int x, int y) {
-    if (slider.textBeforeChange) setInfo(slider.text((this->*slider.copy).get()));
+    if (slider.textBeforeChange) setInfo(slider.text(fValues[slider.parameter].get()));
     // Only a drag with the left button alone moves the slider; keys, other
     // buttons and the second press of a double click leave it be.
     if (shift == gui::kLeftButton) {
@@ -214,84 +219,32 @@ void TPluginEditorWindow::sliderMove(const Slider& slider, gui::ShiftState shift
             pointer->setLeft(area->left() + p - kPointerOffset);
         }
         const auto value = static_cast<float>(static_cast<double>(p) / size);
-        if (fPlugin) fPlugin->setParameterAutomated(slider.parameter, value);
+        if (fInstance) fInstance->setParameterAutomated(slider.parameter, value);
     }
     // The setter refreshed the copy through the editor object: the text shows
     // the value just sent.
-    if (!slider.textBeforeChange) setInfo(slider.text((this->*slider.copy).get()));
+    if (!slider.textBeforeChange) setInfo(slider.text(fValues[slider.parameter].get()));
 }
-
-// A press acts as a move at the same spot, whichever button it was.
-void TPluginEditorWindow::morphMouseDown(gui::MouseButton, gui::ShiftState shift, int x, int y) {
-    morphMouseMove(shift, x, y);
-}
-void TPluginEditorWindow::morphMouseMove(gui::ShiftState shift, int x, int y) {
-    sliderMove(kSliders[kMorphSlider], shift, x, y);
-}
-void TPluginEditorWindow::attackMouseDown(gui::MouseButton, gui::ShiftState shift, int x, int y) {
-    attackMouseMove(shift, x, y);
-}
-void TPluginEditorWindow::attackMouseMove(gui::ShiftState shift, int x, int y) {
-    sliderMove(kSliders[kAttackSlider], shift, x, y);
-}
-void TPluginEditorWindow::releaseMouseDown(gui::MouseButton, gui::ShiftState shift, int x, int y) {
-    releaseMouseMove(shift, x, y);
-}
-void TPluginEditorWindow::releaseMouseMove(gui::ShiftState shift, int x, int y) {
-    sliderMove(kSliders[kReleaseSlider], shift, x, y);
-}
-void TPluginEditorWindow::glideMouseDown(gui::MouseButton, gui::ShiftState shift, int x, int y) {
-    glideMouseMove(shift, x, y);
-}
-void TPluginEditorWindow::glideMouseMove(gui::ShiftState shift, int x, int y) {
-    sliderMove(kSliders[kGlideSlider], shift, x, y);
-}
-void TPluginEditorWindow::drywetMouseDown(gui::MouseButton, gui::ShiftState shift, int x, int y) {
-    drywetMouseMove(shift, x, y);
-}
-void TPluginEditorWindow::drywetMouseMove(gui::ShiftState shift, int x, int y) {
-    sliderMove(kSliders[kDryWetSlider], shift, x, y);
-}
-void TPluginEditorWindow::volMouseDown(gui::MouseButton, gui::ShiftState shift, int x, int y) {
-    volMouseMove(shift, x, y);
-}
-void TPluginEditorWindow::volMouseMove(gui::ShiftState shift, int x, int y) {
-    sliderMove(kSliders[kVolumeSlider], shift, x, y);
-}
-
-// ---- Vowel buttons ------------------------------------------------------------------
-
-void TPluginEditorWindow::vow_aClick() { setParameter(kVowel, 0.0f); }
-void TPluginEditorWindow::vow_eClick() { setParameter(kVowel, 0.1f); }
-void TPluginEditorWindow::vow_iClick() { setParameter(kVowel, 0.2f); }
-void TPluginEditorWindow::vow_oClick() { setParameter(kVowel, 0.3f); }
-void TPluginEditorWindow::vow_uClick() { setParameter(kVowel, 0.4f); }
-
-void TPluginEditorWindow::vow_aMouseMove(gui::ShiftState, int, int) { setInfo(vowelText('a')); }
-void TPluginEditorWindow::vow_eMouseMove(gui::ShiftState, int, int) { setInfo(vowelText('e')); }
-void TPluginEditorWindow::vow_iMouseMove(gui::ShiftState, int, int) { setInfo(vowelText('i')); }
-void TPluginEditorWindow::vow_oMouseMove(gui::ShiftState, int, int) { setInfo(vowelText('o')); }
-void TPluginEditorWindow::vow_uMouseMove(gui::ShiftState, int, int) { setInfo(vowelText('u')); }
 
 // ---- Waveform switch ------------------------------------------------------------------
 
 // A press with any button on the visible face stores the next waveform in the
 // copy first, so the next tick shows the same face, then sends it.
 void TPluginEditorWindow::sawMouseDown(gui::MouseButton, gui::ShiftState, int, int) {
-    fWaveform.set(0.4f);
-    setParameter(kWaveform, fWaveform.get());
+    fValues[kWaveform].set(kSquareValue);
+    setParameter(kWaveform, fValues[kWaveform].get());
     showWaveformFace(squ);
 }
 
 void TPluginEditorWindow::squMouseDown(gui::MouseButton, gui::ShiftState, int, int) {
-    fWaveform.set(0.8f);
-    setParameter(kWaveform, fWaveform.get());
+    fValues[kWaveform].set(kNoiseValue);
+    setParameter(kWaveform, fValues[kWaveform].get());
     showWaveformFace(noi);
 }
 
 void TPluginEditorWindow::noiMouseDown(gui::MouseButton, gui::ShiftState, int, int) {
-    fWaveform.set(0.0f);
-    setParameter(kWaveform, fWaveform.get());
+    fValues[kWaveform].set(kSawtoothValue);
+    setParameter(kWaveform, fValues[kWaveform].get());
     showWaveformFace(saw);
 }
 

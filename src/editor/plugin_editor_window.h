@@ -6,17 +6,16 @@
 //
 // The window reads only its own copies of the parameter values (written by the
 // editor object's update() on any thread) and changes parameters only through
-// the plug-in's setters: the sliders through setParameterAutomated, which also
+// the instance's setters (its InstanceView): the sliders through setParameterAutomated, which also
 // tells the host, everything else through setParameter. Everything else runs
 // on the user-interface thread.
 #pragma once
 
 #include <string>
 
+#include "editor/instance_view.h"
 #include "gui/form.h"
 #include "vst/shared_value.h"
-
-class APlugin;
 
 class TPluginEditorWindow : public gui::Form {
 public:
@@ -55,19 +54,20 @@ public:
     gui::Label* version = nullptr;
 
     // ---- The window's own fields -----------------------------------------------
-    // Set by the editor object right after creation.
-    APlugin* fPlugin = nullptr;
-    // Copies of the displayed values, in this order; written by the editor
-    // object on any thread, read here on the user-interface thread.
-    SharedValue<float> fVolume{0.0f};
-    SharedValue<float> fDryWet{0.0f};
-    SharedValue<float> fWaveform{0.0f};
-    SharedValue<float> fRelease{0.0f};
-    SharedValue<float> fGlide{0.0f};
-    SharedValue<float> fMorphTime{0.0f};
-    SharedValue<float> fAttack{0.0f};
+    // Binds the window to the instance it shows and shows the instance's
+    // values at once: the pointers and the waveform face, not only after the
+    // first timer tick. Until then the controls send nothing.
+    void attach(InstanceView& instance);
+    // Copies the instance's values into fValues; any thread.
+    void takeValues();
 
-    // The timer handler, also called by the editor once at every open: places
+    // The instance, set by attach.
+    InstanceView* fInstance = nullptr;
+    // Copies of the parameter values by index, for display; written by the
+    // editor object on any thread, read here on the user-interface thread.
+    SharedValue<float> fValues[kNumParams];
+
+    // The timer handler, also called at every open: places
     // the six pointers and shows the waveform face from the copies.
     void UpdaterTimer();
 
@@ -79,7 +79,9 @@ public:
 
 private:
     struct Slider;
+    struct VowelButton;
     static const Slider kSliders[];
+    static const VowelButton kVowelButtons[];
 
     void bindNames(gui::Bindings& bindings);
     void setInfo(const std::string& text);
@@ -89,37 +91,15 @@ private:
     void setParameter(int index, float value);
 
     // ---- Handlers ------------------------------------------------------------------
+    // The six sliders and five vowel buttons are bound from their tables
+    // (kSliders, kVowelButtons); the other controls' handlers follow.
     void FormCreate();
     void bgMouseMove(gui::ShiftState shift, int x, int y);
-
-    void vow_aClick();
-    void vow_eClick();
-    void vow_iClick();
-    void vow_oClick();
-    void vow_uClick();
-    void vow_aMouseMove(gui::ShiftState shift, int x, int y);
-    void vow_eMouseMove(gui::ShiftState shift, int x, int y);
-    void vow_iMouseMove(gui::ShiftState shift, int x, int y);
-    void vow_oMouseMove(gui::ShiftState shift, int x, int y);
-    void vow_uMouseMove(gui::ShiftState shift, int x, int y);
 
     void sawMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
     void squMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
     void noiMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
     void squMouseMove(gui::ShiftState shift, int x, int y);
-
-    void morphMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
-    void morphMouseMove(gui::ShiftState shift, int x, int y);
-    void attackMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
-    void attackMouseMove(gui::ShiftState shift, int x, int y);
-    void releaseMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
-    void releaseMouseMove(gui::ShiftState shift, int x, int y);
-    void glideMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
-    void glideMouseMove(gui::ShiftState shift, int x, int y);
-    void drywetMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
-    void drywetMouseMove(gui::ShiftState shift, int x, int y);
-    void volMouseDown(gui::MouseButton button, gui::ShiftState shift, int x, int y);
-    void volMouseMove(gui::ShiftState shift, int x, int y);
 
     void randMouseMove(gui::ShiftState shift, int x, int y);
     void randMouseUp(gui::MouseButton button, gui::ShiftState shift, int x, int y);

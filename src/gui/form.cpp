@@ -7,6 +7,10 @@
 
 namespace gui {
 
+namespace {
+constexpr int kIdleIntervalMs = 1000;
+}  // namespace
+
 Form::Form(int width, int height, std::uint32_t colour)
     : fWidth(width), fHeight(height), fColour(colour),
       fPixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), colour) {}
@@ -156,6 +160,15 @@ Cursor Form::cursorAt(int x, int y) const {
 }
 
 // ---- Timer --------------------------------------------------------------------
+
+int Form::timerIntervalMs() const {
+    int shortest = 0;
+    for (const auto& timer : fTimers) {
+        if (shortest == 0 || timer->intervalMs() < shortest) shortest = timer->intervalMs();
+    }
+    // Without a timer the ticks do nothing; a slow one costs nothing.
+    return shortest > 0 ? shortest : kIdleIntervalMs;
+}
 
 void Form::timerTick() {
     for (const auto& timer : fTimers) {

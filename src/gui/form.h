@@ -60,6 +60,11 @@ public:
     void reference(const char* name, Label*& label) { fLabels[name] = &label; }
     void reference(const char* name, Timer*& timer) { fTimers[name] = &timer; }
 
+    // Handlers made elsewhere, for instance from a table of controls.
+    void handler(const std::string& name, NotifyEvent event) { fNotify[name] = std::move(event); }
+    void handler(const std::string& name, MouseMoveEvent event) { fMove[name] = std::move(event); }
+    void handler(const std::string& name, MouseButtonEvent event) { fButton[name] = std::move(event); }
+
     template <class Owner>
     void handler(const char* name, Owner* owner, void (Owner::*method)()) {
         fNotify[name] = [owner, method] { (owner->*method)(); };
@@ -116,6 +121,8 @@ public:
     void mouseUp(MouseButton button, ShiftState shift, int x, int y) override;
     void mouseCaptureLost() override { fCapture = nullptr; }
     Cursor cursorAt(int x, int y) const override;
+    // The form's timers tick together, at the shortest of their intervals.
+    int timerIntervalMs() const override;
     void timerTick() override;
 
 private:

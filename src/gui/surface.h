@@ -54,9 +54,9 @@ public:
     // The cursor to show at a client position.
     virtual Cursor cursorAt(int x, int y) const = 0;
 
-    // Interval of the surface's timer, and its tick, called on the window's
-    // thread while the window exists.
-    virtual int timerIntervalMs() const { return 100; }
+    // Interval of the surface's timer in milliseconds (at least 1), and its
+    // tick, called on the window's thread while the window exists.
+    virtual int timerIntervalMs() const = 0;
     virtual void timerTick() = 0;
 };
 

@@ -54,19 +54,17 @@ void APlugin::processBlock(float** inputs, float** outputs, VstInt32 sampleFrame
 
     const VoiceSettings voiceSettings{fGlide.get(), fAttack.get(), fRelease.get(), fWaveform.get(), sampleRate.get()};
     const double dryWet = fDryWet.get();
-    const FormantBank::Mix mix{dryWet, 1.0 - dryWet, (1.0 - static_cast<double>(fVolume.get())) * 1.5};
+    const FormantBank::Mix mix{dryWet, 1.0 - dryWet, outputGain(fVolume.get())};
     const VstInt32 morphLength = fMorphLen.get();
 
-    SynthVoice voice = loadVoice();
     fBank.loadHistory(fFilterMem);
     for (std::int64_t offset = 0; offset < sampleFrames; offset += FormantBank::kMaxFrames) {
         const int frames = static_cast<int>(std::min<std::int64_t>(FormantBank::kMaxFrames, sampleFrames - offset));
         const auto first = static_cast<VstInt32>(offset);
-        prepareSources(voice, voiceSettings, inputs, first, frames);
+        prepareSources(fVoice, voiceSettings, inputs, first, frames);
         fBank.run(frames, morphOver(morphLength, frames), mix, accumulate, outputs[0] + first, outputs[1] + first);
     }
     fBank.storeHistory(fFilterMem);
-    storeVoice(voice);
 }
 
 void APlugin::prepareSources(SynthVoice& voice, const VoiceSettings& settings, float** inputs, VstInt32 offset,
@@ -75,9 +73,9 @@ void APlugin::prepareSources(SynthVoice& voice, const VoiceSettings& settings, f
     const float* right = inputs[1] + offset;
     // An idle voice at rest stays silent for the whole run: only the input
     // passes.
-    if (voice.envState == esIdle && voice.freq == voice.targetFreq) {
-        voice.envLevel = 0.0f;
-        voice.on = false;
+    if (voice.fEnvState == esIdle && voice.fFreq == voice.fTargetFreq) {
+        voice.fEnvLevel = 0.0f;
+        voice.fVoiceOn = false;
         for (int i = 0; i < frames; ++i) {
             fBank.dry[i][0] = left[i];
             fBank.dry[i][1] = right[i];
@@ -95,15 +93,15 @@ void APlugin::prepareSources(SynthVoice& voice, const VoiceSettings& settings, f
     bool alternating = false;
     for (int i = 0; i < frames; ++i) {
         if (alternating) {
-            std::swap(local.freq, previous);
+            std::swap(local.fFreq, previous);
         } else {
-            const float before = local.freq;
+            const float before = local.fFreq;
             local.glideStep(settings.glide);
-            alternating = local.freq == previous;
+            alternating = local.fFreq == previous;
             previous = before;
         }
         local.envelopeStep(settings.attack, settings.release);
-        if (local.on) {
+        if (local.fVoiceOn) {
             const float sample = local.sourceSample(settings.sampleRate, settings.waveform);
             fBank.dry[i][0] = fBank.dry[i][1] = fBank.input[i] = sample;
         } else {
@@ -157,18 +155,16 @@ void APlugin::morphStep(VstInt32 morphLength) {
 
 void APlugin::processSample(float& left, float& right) {
     // Voice: glide, envelope, then its sample replaces the input.
-    SynthVoice voice = loadVoice();
-    voice.glideStep(fGlide.get());
-    voice.envelopeStep(fAttack.get(), fRelease.get());
+    fVoice.glideStep(fGlide.get());
+    fVoice.envelopeStep(fAttack.get(), fRelease.get());
     float input;
-    if (voice.on) {
-        left = voice.sourceSample(sampleRate.get(), fWaveform.get());
+    if (fVoice.fVoiceOn) {
+        left = fVoice.sourceSample(sampleRate.get(), fWaveform.get());
         right = left;
         input = left;
     } else {
         input = foldToMono(left, right);
     }
-    storeVoice(voice);
 
     morphStep(fMorphLen.get());
 
@@ -183,7 +179,7 @@ void APlugin::processSample(float& left, float& right) {
                                (y4 * fGain[4]) * kVowelWeights[4]);
 
     const double dryWet = fDryWet.get();
-    const double gain = (1.0 - static_cast<double>(fVolume.get())) * 1.5;
+    const double gain = outputGain(fVolume.get());
     left = toFloat(gain * (left * dryWet + (1.0 - dryWet) * wet));
     right = toFloat(gain * (right * dryWet + (1.0 - dryWet) * wet));
     left = clip(left);

@@ -54,7 +54,97 @@ inline __m128d filterStep(const Pair* coeffs, __m128d x, __m128d newest, const P
     return toFloatPair(sum);
 }
 
+// The steps of one frame, in the order runFrames takes them. Each lane
+// performs exactly the scalar operations in the scalar order.
+
+// The three registers' lanes of five per-vowel values; the sixth lane is 0.
+inline FormantBank::Lanes lanesOf(const float (&values)[kNumVowels]) {
+    return {_mm_setr_pd(values[0], values[1]), _mm_setr_pd(values[2], values[3]), _mm_setr_pd(values[4], 0.0)};
+}
+
+// The morph's gains from both end points at share t, each rounded to float.
+inline FormantBank::Lanes morphGains(const FormantBank::Lanes& from, const FormantBank::Lanes& to, double t) {
+    const __m128d share = _mm_set1_pd(t);
+    const __m128d rest = _mm_set1_pd(1.0 - t);
+    auto blend = [&](__m128d a, __m128d b) { return toFloatPair(_mm_add_pd(_mm_mul_pd(rest, a), _mm_mul_pd(share, b))); };
+    return {blend(from.ae, to.ae), blend(from.io, to.io), blend(from.u, to.u)};
+}
+
+// The bank sum in the low lane: each term ((y x scale) x gain) x weight,
+// added a, e, i, o, u from left to right.
+inline __m128d bankSum(const FormantBank::Lanes& y, const FormantBank::Lanes& gains) {
+    const __m128d termAE = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(y.ae, load(kLanes.scaleA)), gains.ae), load(kLanes.weights[0]));
+    const __m128d termIO = _mm_mul_pd(_mm_mul_pd(y.io, gains.io), load(kLanes.weights[1]));
+    const __m128d termU = _mm_mul_pd(_mm_mul_pd(y.u, gains.u), load(kLanes.weights[2]));
+    __m128d wet = _mm_add_sd(termAE, _mm_unpackhi_pd(termAE, termAE));
+    wet = _mm_add_sd(wet, termIO);
+    wet = _mm_add_sd(wet, _mm_unpackhi_pd(termIO, termIO));
+    return _mm_add_sd(wet, termU);
+}
+
+// The mix's constants in registers, once per run.
+struct MixLanes {
+    __m128d dryWet, wetShare, gain;
+};
+
+inline MixLanes mixLanesOf(const FormantBank::Mix& mix) {
+    return {_mm_set1_pd(mix.dryWet), _mm_set1_pd(mix.wetShare), _mm_set1_pd(mix.gain)};
+}
+
+// The wet sum rounded to float once, mixed with the frame's dry pair and
+// scaled for left and right together, then clipped: above 1 gives 1,
+// anything not at least -1 (NaN too) gives -1.
+inline __m128 mixAndClip(__m128d wet, const float (&dryPair)[2], const MixLanes& mix) {
+    wet = _mm_cvtss_sd(wet, _mm_cvtsd_ss(_mm_castpd_ps(wet), wet));
+    wet = _mm_unpacklo_pd(wet, wet);
+    const __m128d dry = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dryPair))));
+    const __m128d mixed = _mm_mul_pd(mix.gain, _mm_add_pd(_mm_mul_pd(dry, mix.dryWet), _mm_mul_pd(mix.wetShare, wet)));
+    return _mm_max_ps(_mm_min_ps(_mm_set1_ps(1.0f), _mm_cvtpd_ps(mixed)), _mm_set1_ps(-1.0f));
+}
+
+// Writes (or, accumulating, adds) the frame's left and right outputs.
+template <bool kAccumulate>
+inline void storeFrame(__m128 out, float& left, float& right) {
+    const float outLeft = _mm_cvtss_f32(out);
+    const float outRight = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+    if (kAccumulate) {
+        left += outLeft;
+        right += outRight;
+    } else {
+        left = outLeft;
+        right = outRight;
+    }
+}
+
 }  // namespace
+
+FormantBank::Lanes FormantBank::newestBefore(int frame) const {
+    return {loadAny(history_[0][kFilterOrder + frame - 1]), loadAny(history_[1][kFilterOrder + frame - 1]),
+            loadAny(history_[2][kFilterOrder + frame - 1])};
+}
+
+// The five filters' step for frame i, their outputs stored in the run buffer.
+inline FormantBank::Lanes FormantBank::filterFrame(int i, Lanes newest) {
+    const __m128d x = _mm_set1_pd(static_cast<double>(input[i]));
+    const Lanes next{filterStep(kLanes.coeffs[0], x, newest.ae, &history_[0][kFilterOrder + i - 2]),
+                     filterStep(kLanes.coeffs[1], x, newest.io, &history_[1][kFilterOrder + i - 2]),
+                     filterStep(kLanes.coeffs[2], x, newest.u, &history_[2][kFilterOrder + i - 2])};
+    storeAny(history_[0][kFilterOrder + i], next.ae);
+    storeAny(history_[1][kFilterOrder + i], next.io);
+    storeAny(history_[2][kFilterOrder + i], next.u);
+    return next;
+}
+
+// Inline, so that only a local copy of the newest outputs goes through
+// memory: were their own address taken, they would live on the stack.
+inline FormantBank::Lanes FormantBank::recoverFrame(int frame, Lanes newest) {
+    double outputs[kPairs][2];
+    storeAny(outputs[0], newest.ae);
+    storeAny(outputs[1], newest.io);
+    storeAny(outputs[2], newest.u);
+    clearNonFinite(frame, outputs);
+    return {loadAny(outputs[0]), loadAny(outputs[1]), loadAny(outputs[2])};
+}
 
 void FormantBank::loadHistory(const double (&memory)[kNumVowels][kFilterOrder]) {
     for (int pair = 0; pair < kPairs; ++pair)
@@ -87,87 +177,27 @@ void FormantBank::run(int frames, const Morph& morph, const Mix& mix, bool accum
 template <bool kMorphing, bool kAccumulate>
 void FormantBank::runFrames(int begin, int end, const Morph& morph, const Mix& mix, float* left, float* right) {
     if (begin >= end) return;
-    // Three named registers rather than an array: the newest outputs must not
-    // pass through memory between frames, where they lie on the critical path.
-    __m128d newestAE = loadAny(history_[0][kFilterOrder + begin - 1]);
-    __m128d newestIO = loadAny(history_[1][kFilterOrder + begin - 1]);
-    __m128d newestU = loadAny(history_[2][kFilterOrder + begin - 1]);
-
+    // The newest outputs stay in registers between frames, where they lie on
+    // the critical path, rather than passing through memory.
+    Lanes newest = newestBefore(begin);
     // The morph's end points in lanes; a settled morph rests on `to`.
-    const __m128d fromAE = _mm_setr_pd(morph.from[0], morph.from[1]);
-    const __m128d fromIO = _mm_setr_pd(morph.from[2], morph.from[3]);
-    const __m128d fromU = _mm_setr_pd(morph.from[4], 0.0);
-    __m128d gainAE = _mm_setr_pd(morph.to[0], morph.to[1]);
-    __m128d gainIO = _mm_setr_pd(morph.to[2], morph.to[3]);
-    __m128d gainU = _mm_setr_pd(morph.to[4], 0.0);
-    const __m128d toAE = gainAE, toIO = gainIO, toU = gainU;
+    const Lanes from = lanesOf(morph.from);
+    const Lanes to = lanesOf(morph.to);
+    Lanes gains = to;
+    // Copied out of `morph`: the stores into the history could alias it.
     const double length = morph.length;
     double position = static_cast<double>(morph.position + begin);  // exact: below 2^53
-
-    const __m128d dryWet = _mm_set1_pd(mix.dryWet);
-    const __m128d wetShare = _mm_set1_pd(mix.wetShare);
-    const __m128d outputGain = _mm_set1_pd(mix.gain);
-    const __m128 upper = _mm_set1_ps(1.0f);
-    const __m128 lower = _mm_set1_ps(-1.0f);
+    const MixLanes mixLanes = mixLanesOf(mix);
 
     for (int i = begin; i < end; ++i) {
-        // The five filters.
-        const __m128d x = _mm_set1_pd(static_cast<double>(input[i]));
-        newestAE = filterStep(kLanes.coeffs[0], x, newestAE, &history_[0][kFilterOrder + i - 2]);
-        newestIO = filterStep(kLanes.coeffs[1], x, newestIO, &history_[1][kFilterOrder + i - 2]);
-        newestU = filterStep(kLanes.coeffs[2], x, newestU, &history_[2][kFilterOrder + i - 2]);
-        storeAny(history_[0][kFilterOrder + i], newestAE);
-        storeAny(history_[1][kFilterOrder + i], newestIO);
-        storeAny(history_[2][kFilterOrder + i], newestU);
-
-        // The morph: gains from both end points, each rounded to float.
+        newest = filterFrame(i, newest);
         if (kMorphing) {
             position += 1.0;
-            const double t = static_cast<float>(position / length);
-            const __m128d share = _mm_set1_pd(t);
-            const __m128d rest = _mm_set1_pd(1.0 - t);
-            gainAE = toFloatPair(_mm_add_pd(_mm_mul_pd(rest, fromAE), _mm_mul_pd(share, toAE)));
-            gainIO = toFloatPair(_mm_add_pd(_mm_mul_pd(rest, fromIO), _mm_mul_pd(share, toIO)));
-            gainU = toFloatPair(_mm_add_pd(_mm_mul_pd(rest, fromU), _mm_mul_pd(share, toU)));
+            gains = morphGains(from, to, static_cast<float>(position / length));
         }
-
-        // The bank sum: each term ((y x scale) x gain) x weight, added a, e,
-        // i, o, u from left to right.
-        const __m128d termAE =
-            _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(newestAE, load(kLanes.scaleA)), gainAE), load(kLanes.weights[0]));
-        const __m128d termIO = _mm_mul_pd(_mm_mul_pd(newestIO, gainIO), load(kLanes.weights[1]));
-        const __m128d termU = _mm_mul_pd(_mm_mul_pd(newestU, gainU), load(kLanes.weights[2]));
-        __m128d wet = _mm_add_sd(termAE, _mm_unpackhi_pd(termAE, termAE));
-        wet = _mm_add_sd(wet, termIO);
-        wet = _mm_add_sd(wet, _mm_unpackhi_pd(termIO, termIO));
-        wet = _mm_add_sd(wet, termU);
-        if (!std::isfinite(_mm_cvtsd_f64(wet))) {
-            double outputs[kPairs][2];
-            storeAny(outputs[0], newestAE);
-            storeAny(outputs[1], newestIO);
-            storeAny(outputs[2], newestU);
-            clearNonFinite(i, outputs);
-            newestAE = loadAny(outputs[0]);
-            newestIO = loadAny(outputs[1]);
-            newestU = loadAny(outputs[2]);
-        }
-        wet = _mm_cvtss_sd(wet, _mm_cvtsd_ss(_mm_castpd_ps(wet), wet));  // rounded to float once
-        wet = _mm_unpacklo_pd(wet, wet);
-
-        // Mix and output gain for left and right together, then the clip:
-        // above 1 gives 1, anything not at least -1 (NaN too) gives -1.
-        const __m128d dryPair = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dry[i]))));
-        const __m128d mixed = _mm_mul_pd(outputGain, _mm_add_pd(_mm_mul_pd(dryPair, dryWet), _mm_mul_pd(wetShare, wet)));
-        const __m128 out = _mm_max_ps(_mm_min_ps(upper, _mm_cvtpd_ps(mixed)), lower);
-        const float outLeft = _mm_cvtss_f32(out);
-        const float outRight = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
-        if (kAccumulate) {
-            left[i] += outLeft;
-            right[i] += outRight;
-        } else {
-            left[i] = outLeft;
-            right[i] = outRight;
-        }
+        __m128d wet = bankSum(newest, gains);
+        if (!std::isfinite(_mm_cvtsd_f64(wet))) newest = recoverFrame(i, newest);
+        storeFrame<kAccumulate>(mixAndClip(wet, dry[i], mixLanes), left[i], right[i]);
     }
 }
 

@@ -13,6 +13,8 @@
 // the lanes change the speed and not the result.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "plugin/formant_coeffs.h"
@@ -26,7 +28,7 @@ public:
     struct Mix {
         double dryWet;
         double wetShare;  // 1 - dryWet
-        double gain;      // (1 - volume) x 1.5
+        double gain;      // outputGain(volume)
     };
 
     // The morph over a run: in its first `frames` frames the gains are
@@ -39,6 +41,11 @@ public:
         double length;
         float from[kNumVowels];
         float to[kNumVowels];
+    };
+
+    // The five filters' values in three SSE2 registers: a|e, i|o, u|unused.
+    struct Lanes {
+        __m128d ae, io, u;
     };
 
     // ---- Filled by the caller before each run ------------------------------
@@ -55,10 +62,17 @@ public:
     void run(int frames, const Morph& morph, const Mix& mix, bool accumulate, float* left, float* right);
 
 private:
+    // Frames begin to end - 1: filters, morph, bank sum, recovery, mix and
+    // clip, store; one named step each (formant_bank.cpp).
     template <bool kMorphing, bool kAccumulate>
     void runFrames(int begin, int end, const Morph& morph, const Mix& mix, float* left, float* right);
+    // The filters' outputs of the frame before `frame`.
+    Lanes newestBefore(int frame) const;
+    Lanes filterFrame(int i, Lanes newest);
     // After a frame whose bank sum is not finite: clears the history of every
-    // filter whose output was not finite, so one bad input frame cannot stick.
+    // filter whose output was not finite, so one bad input frame cannot stick;
+    // answers the newest outputs with those filters at 0.
+    Lanes recoverFrame(int frame, Lanes newest);
     void clearNonFinite(int frame, double (&newest)[kPairs][2]);
 
     // history[pair][kFilterOrder + i] holds the outputs of frame i of the run;

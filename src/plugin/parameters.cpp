@@ -10,16 +10,6 @@
 
 namespace {
 
-const char* const kParameterNames[kNumParams] = {
-    "waveform", "release time", "glide", "morph time", "attack time", "vowel", "dry/wet", "volume",
-};
-
-// Program values are loaded in this order: the morph time holds a running
-// morph before the vowel starts a new one from the present blend.
-constexpr VstInt32 kProgramLoadOrder[kNumParams] = {
-    kWaveform, kRelease, kGlide, kMorphTime, kVowel, kAttack, kDryWet, kVolume,
-};
-
 // Values above 1 become 1; anything not at least 0, NaN included, becomes 0.
 float clampParameter(float value) {
     if (value > 1.0f) return 1.0f;
@@ -51,36 +41,19 @@ void copyText(char* destination, const char* source) { std::strcpy(destination, 
 
 // ---- APluginProgram -----------------------------------------------------------
 
-APluginProgram::APluginProgram() { copyText(fName, "Init"); }
+APluginProgram::APluginProgram() {
+    for (const ParameterInfo& parameter : kParameters) fValues[parameter.index].set(parameter.defaultValue);
+    copyText(fName, "Init");
+}
 
 SharedValue<float>* APluginProgram::value(VstInt32 index) {
-    switch (index) {
-        case kWaveform: return &fWaveform;
-        case kRelease: return &fRelease;
-        case kGlide: return &fGlide;
-        case kMorphTime: return &fMorphTime;
-        case kAttack: return &fAttack;
-        case kVowel: return &fVowel;
-        case kDryWet: return &fDryWet;
-        case kVolume: return &fVolume;
-        default: return nullptr;
-    }
+    return index >= 0 && index < kNumParams ? &fValues[index] : nullptr;
 }
 
 // ---- Parameters -----------------------------------------------------------------
 
 SharedValue<float>* APlugin::parameterField(VstInt32 index) {
-    switch (index) {
-        case kWaveform: return &fWaveform;
-        case kRelease: return &fRelease;
-        case kGlide: return &fGlide;
-        case kMorphTime: return &fMorphTime;
-        case kAttack: return &fAttack;
-        case kVowel: return &fVowel;
-        case kDryWet: return &fDryWet;
-        case kVolume: return &fVolume;
-        default: return nullptr;
-    }
+    return index >= 0 && index < kNumParams ? &fParameters[index] : nullptr;
 }
 
 void APlugin::refreshEditor() {
@@ -130,20 +103,30 @@ void APlugin::takeMorphRequest() {
     }
 }
 
+void APlugin::setParameterAutomated(VstInt32 index, float value) { AudioEffectX::setParameterAutomated(index, value); }
+
+ParameterValues APlugin::displayedValues() const {
+    ParameterValues values;
+    for (VstInt32 index = 0; index < kNumParams; ++index) values.value[index] = fParameters[index].get();
+    return values;
+}
+
 float APlugin::getParameter(VstInt32 index) {
     const SharedValue<float>* field = parameterField(index);
     return field ? field->get() : 0.0f;
 }
 
 void APlugin::getParameterName(VstInt32 index, char* text) {
-    copyText(text, index >= 0 && index < kNumParams ? kParameterNames[index] : "unknown");
+    copyText(text, index >= 0 && index < kNumParams ? kParameters[index].name : "unknown");
 }
 
 void APlugin::getParameterDisplay(VstInt32 index, char* text) {
     value_text::formatParameterValue(getParameter(index), value_text::decimalSeparator(), text);
 }
 
-void APlugin::getParameterLabel(VstInt32 /*index*/, char* label) { copyText(label, "%"); }
+void APlugin::getParameterLabel(VstInt32 index, char* label) {
+    copyText(label, index >= 0 && index < kNumParams ? kParameters[index].label : kPercentLabel);
+}
 
 // ---- Programs -------------------------------------------------------------------
 
@@ -151,7 +134,14 @@ void APlugin::setProgram(VstInt32 program) {
     if (program < 0 || program >= kNumPrograms) return;
     curProgram.set(program);
     APluginProgram& selected = *fPrograms[program];
-    for (VstInt32 index : kProgramLoadOrder) setParameter(index, selected.value(index)->get());
+    // In index order, but the vowel right after the morph time: the morph
+    // time holds a running morph before the vowel starts a new one from the
+    // present blend.
+    for (VstInt32 index = 0; index < kNumParams; ++index) {
+        if (index == kVowel) continue;
+        setParameter(index, selected.fValues[index].get());
+        if (index == kMorphTime) setParameter(kVowel, selected.fValues[kVowel].get());
+    }
     if (!fEditorClosed.get()) refreshEditor();
 }
 

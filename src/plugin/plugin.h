@@ -18,56 +18,30 @@
 #include <cstdint>
 #include <memory>
 
+#include "editor/instance_view.h"
 #include "plugin/formant_bank.h"
+#include "plugin/parameter_list.h"
+#include "plugin/synth_voice.h"
 #include "vst/audioeffect.h"
-
-struct SynthVoice;
-struct VoiceSettings;
-
-// Parameter indices towards the host.
-enum PluginParameter : VstInt32 {
-    kWaveform = 0,
-    kRelease,
-    kGlide,
-    kMorphTime,
-    kAttack,
-    kVowel,
-    kDryWet,
-    kVolume,
-    kNumParams
-};
 
 constexpr VstInt32 kNumPrograms = 8;
 constexpr int kProgramNameMax = 48; // characters, not counting the terminating zero
-
-// Envelope states of the synthesiser voice.
-enum EnvState : VstInt32 { esIdle = 0, esAttack, esSustain, esRelease };
 
 // One program: a value for every parameter and a name. Its values change only
 // while it is the current program, through APlugin::setParameter.
 class APluginProgram {
 public:
+    // The defaults of kParameters and the name "Init".
     APluginProgram();
 
     // The program's value of a parameter index 0 to 7; nullptr for any other index.
     SharedValue<float>* value(VstInt32 index);
 
-    SharedValue<float> fVolume{1.0f / 3.0f};
-    SharedValue<float> fDryWet{0.0f};
-    SharedValue<float> fWaveform{0.0f};
-    SharedValue<float> fAttack{0.9f};
-    SharedValue<float> fRelease{0.9f};
-    SharedValue<float> fGlide{0.9f};
-    SharedValue<float> fMorphTime{0.3f};
-    SharedValue<float> fVowel{0.0f};
+    SharedValue<float> fValues[kNumParams];  // by parameter index
     char fName[kProgramNameMax + 1];
 };
 
-class APlugin : public AudioEffectX {
-    // The editor object keeps the window's copies of the values current and
-    // sets fEditorClosed.
-    friend class APluginEditor;
-
+class APlugin : public AudioEffectX, public InstanceView {
 public:
     explicit APlugin(audioMasterCallback audioMaster);
     ~APlugin() override;
@@ -82,6 +56,14 @@ public:
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterName(VstInt32 index, char* text) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+
+    // ---- The editor window's view (parameters.cpp); any thread -------------
+    void setParameterAutomated(VstInt32 index, float value) override;
+    ParameterValues displayedValues() const override;
+    // Kept by the editor object: true while its window is closed, when
+    // program changes need not refresh it.
+    void setEditorClosed(bool closed) { fEditorClosed.set(closed ? 1 : 0); }
+    bool editorClosed() const { return fEditorClosed.get() != 0; }
 
     // ---- Host binding and identity (host_binding.cpp); any thread ---------
     float getVu() override;
@@ -114,10 +96,6 @@ protected:
     // into row `vowel` of fFilterMem.
     float formantFilter(int vowel, float input);
 
-    // The voice fields as one value, and back (synth_voice.cpp).
-    SynthVoice loadVoice() const;
-    void storeVoice(const SynthVoice& voice);
-
     // The audio thread's half of the morph hand-over: applies the vowel and
     // morph-time changes made since the last call (parameters.cpp). Called
     // between blocks, so a block sees one consistent morph state.
@@ -126,27 +104,21 @@ protected:
     // ---- Fields, in order -------------------------------------------------
     // Sound engine; the audio thread owns what is not a SharedValue.
     double fFilterMem[kNumVowels][kFilterOrder] = {};  // entry 0 newest
-    SharedValue<std::uint8_t> fVoiceOn{0};
-    SharedValue<VstInt32> fEnvState{esIdle};
-    SharedValue<float> fEnvLevel{0.0f};
-    SharedValue<float> fFreq{0.0f};
-    SharedValue<float> fTargetFreq{0.0f};
-    SharedValue<float> fPhase{0.0f};
-    SharedValue<VstInt32> fNotesHeld{0};
+    SynthVoice fVoice;  // fVoiceOn, fEnvState, fEnvLevel, fFreq, fTargetFreq, fPhase, fNotesHeld
     VstInt32 fMorphPos = 0;
     SharedValue<VstInt32> fMorphLen{0};
     float fGainFrom[kNumVowels] = {};
     float fGainTo[kNumVowels] = {};
     float fGain[kNumVowels] = {};
-    // Parameter values, clamped to 0..1.
-    SharedValue<float> fVolume{0.0f};
-    SharedValue<float> fDryWet{0.0f};
-    SharedValue<float> fWaveform{0.0f};
-    SharedValue<float> fAttack{0.0f};
-    SharedValue<float> fRelease{0.0f};
-    SharedValue<float> fGlide{0.0f};
-    SharedValue<float> fMorphTime{0.0f};
-    SharedValue<float> fVowel{0.0f};
+    // Parameter values by index, clamped to 0..1, and the names the sound
+    // engine reads them by.
+    SharedValue<float> fParameters[kNumParams];
+    SharedValue<float>& fWaveform = fParameters[kWaveform];
+    SharedValue<float>& fRelease = fParameters[kRelease];
+    SharedValue<float>& fGlide = fParameters[kGlide];
+    SharedValue<float>& fAttack = fParameters[kAttack];
+    SharedValue<float>& fDryWet = fParameters[kDryWet];
+    SharedValue<float>& fVolume = fParameters[kVolume];
     // Nonzero while the editor window is closed (kept by the editor object).
     SharedValue<std::uint8_t> fEditorClosed{0};
     std::unique_ptr<APluginProgram> fPrograms[kNumPrograms];

@@ -55,17 +55,15 @@ bool APluginEditor::open(void* parentWindow) {
             fNativeWindow.reset();
         }
         if (!fNativeWindow) return false;
-        copyDisplayedValues(plugin(), *created);
-        created->fPlugin = &plugin();
+        created->attach(plugin());
         window = created.release();
         fWindow.store(window);
     }
-    fParentWindow = parentWindow;
     ++fOpenCount;
-    plugin().fEditorClosed.set(0);
+    plugin().setEditorClosed(false);
 
-    // The pointers and the waveform face show the current values at once,
-    // not only after the first 100 ms tick.
+    // A window shown again also shows the current values at once, not only
+    // after the first timer tick.
     fNativeWindow->show();
     window->UpdaterTimer();
     fNativeWindow->repaint();
@@ -76,15 +74,13 @@ void APluginEditor::close() {
     if (fWindow.load()) fNativeWindow->hide();
     fOpenCount = fOpenCount > 1 ? fOpenCount - 1 : 0;
     if (fOpenCount == 0) {
-        plugin().fEditorClosed.set(1);
+        plugin().setEditorClosed(true);
         if (fWindow.load()) freeWindow();
-        fParentWindow = nullptr;
     }
 }
 
-void APluginEditor::idle() {}
-
-void APluginEditor::serviceWindow() {
+void APluginEditor::idle() {
+    AEffEditor::idle();
     if (fNativeWindow) fNativeWindow->idle();
 }
 
@@ -92,28 +88,17 @@ void APluginEditor::serviceWindow() {
 // counter (both sequentially consistent), so either this call sees no
 // window, or close() sees this call and waits for it before freeing.
 void APluginEditor::update() {
-    if (plugin().fEditorClosed.get()) return;
+    if (plugin().editorClosed()) return;
     fUpdatesRunning.fetch_add(1);
-    if (TPluginEditorWindow* window = fWindow.load()) copyDisplayedValues(plugin(), *window);
+    if (TPluginEditorWindow* window = fWindow.load()) window->takeValues();
     fUpdatesRunning.fetch_sub(1);
 }
 
-void APluginEditor::copyDisplayedValues(const APlugin& instance, TPluginEditorWindow& window) {
-    window.fVolume.set(instance.fVolume.get());
-    window.fDryWet.set(instance.fDryWet.get());
-    window.fWaveform.set(instance.fWaveform.get());
-    window.fRelease.set(instance.fRelease.get());
-    window.fGlide.set(instance.fGlide.get());
-    window.fMorphTime.set(instance.fMorphTime.get());
-    window.fAttack.set(instance.fAttack.get());
-}
-
 void APluginEditor::freeWindow() {
-    plugin().fEditorClosed.set(1);
+    plugin().setEditorClosed(true);
     TPluginEditorWindow* window = fWindow.exchange(nullptr);
     // An update() that saw the window is copying seven values; it is short.
     while (fUpdatesRunning.load() != 0) std::this_thread::yield();
     fNativeWindow.reset();
     delete window;
-    fParentWindow = nullptr;
 }

@@ -33,16 +33,11 @@ public:
     bool open(void* parentWindow) override;
     // Hides the window; the close that matches the first open frees it.
     void close() override;
-    // Does nothing: the window refreshes itself from its own timer.
+    // Serves a posted update, then the native window's share of the idle
+    // call (on X11 its events and timer).
     void idle() override;
-    // Copies the instance's displayed values into the open window; any thread.
+    // Copies the instance's values into the open window; any thread.
     void update() override;
-    // The host's idle call for the native window: events and the timer on X11.
-    void serviceWindow() override;
-
-    // Copies the instance's seven displayed values into a window's copies,
-    // as every update does (also used to draw the window headless).
-    static void copyDisplayedValues(const APlugin& instance, TPluginEditorWindow& window);
 
 protected:
     // ---- Fields, in order -------------------------------------------------
@@ -50,7 +45,6 @@ protected:
     VstInt32 fOpenCount = 0;
     // The window; published for update() on other threads, so it is atomic.
     std::atomic<TPluginEditorWindow*> fWindow{nullptr};
-    void* fParentWindow = nullptr;
 
 private:
     APlugin& plugin() const;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "plugin/note_table.h"
+#include "plugin/plugin.h"
 
 namespace {
 
@@ -40,24 +41,24 @@ void SynthVoice::applyMidi(unsigned char status, unsigned char data1, unsigned c
 }
 
 void SynthVoice::noteOn(int midiNote) {
-    targetFreq = noteFrequency(midiNote);
-    if (notesHeld < INT32_MAX) ++notesHeld;
-    phase = 0.0f;
+    fTargetFreq = noteFrequency(midiNote);
+    if (fNotesHeld < INT32_MAX) ++fNotesHeld;
+    fPhase = 0.0f;
     // Only the first held note starts an attack; it rises from the level
     // reached, also during a release.
-    if (notesHeld == 1) envState = esAttack;
+    if (fNotesHeld == 1) fEnvState = esAttack;
 }
 
 // Any note-off counts, whichever note it names: the pitch stays at the last
 // note played.
 void SynthVoice::noteOff() {
-    if (notesHeld > INT32_MIN) --notesHeld;
-    if (notesHeld < 1 && envState != esIdle) envState = esRelease;
+    if (fNotesHeld > INT32_MIN) --fNotesHeld;
+    if (fNotesHeld < 1 && fEnvState != esIdle) fEnvState = esRelease;
 }
 
 void SynthVoice::releaseAll() {
-    notesHeld = 0;
-    envState = esRelease;
+    fNotesHeld = 0;
+    fEnvState = esRelease;
 }
 
 // ---- Phase wrap ---------------------------------------------------------------
@@ -74,42 +75,18 @@ float wrapPhasePastPeriod(float phase, float period) noexcept {
     return rest < period ? rest : 0.0f;
 }
 
-// ---- The instance's voice fields ------------------------------------------------
-
-SynthVoice APlugin::loadVoice() const {
-    SynthVoice voice;
-    voice.on = fVoiceOn.get() != 0;
-    voice.envState = fEnvState.get();
-    voice.envLevel = fEnvLevel.get();
-    voice.freq = fFreq.get();
-    voice.targetFreq = fTargetFreq.get();
-    voice.phase = fPhase.get();
-    voice.notesHeld = fNotesHeld.get();
-    return voice;
-}
-
-void APlugin::storeVoice(const SynthVoice& voice) {
-    fVoiceOn.set(voice.on ? 1 : 0);
-    fEnvState.set(voice.envState);
-    fEnvLevel.set(voice.envLevel);
-    fFreq.set(voice.freq);
-    fTargetFreq.set(voice.targetFreq);
-    fPhase.set(voice.phase);
-    fNotesHeld.set(voice.notesHeld);
-}
+// ---- The instance's MIDI input --------------------------------------------------
 
 VstInt32 APlugin::processEvents(VstEvents* events) {
     if (!events) return 0;
-    SynthVoice voice = loadVoice();
     // The host allocates as many pointers as it sends; the record declares two.
     VstEvent* const* list = events->events;
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = list[i];
         if (!event || event->type != kVstMidiType) continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        voice.applyMidi(static_cast<unsigned char>(midi->midiData[0]), static_cast<unsigned char>(midi->midiData[1]),
+        fVoice.applyMidi(static_cast<unsigned char>(midi->midiData[0]), static_cast<unsigned char>(midi->midiData[1]),
                         static_cast<unsigned char>(midi->midiData[2]));
     }
-    storeVoice(voice);
     return 1;
 }

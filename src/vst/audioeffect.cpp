@@ -79,7 +79,7 @@ VstIntPtr scaledVu(float vu) {
 // ---- AudioEffect ------------------------------------------------------------
 
 AudioEffect::AudioEffect(audioMasterCallback audioMasterCallbackArg, VstInt32 programs, VstInt32 params)
-    : numPrograms(programs), numParams(params), audioMaster(audioMasterCallbackArg) {
+    : numPrograms(programs), audioMaster(audioMasterCallbackArg) {
     std::memset(&cEffect, 0, sizeof cEffect);
     cEffect.magic = kEffectMagic;
     cEffect.dispatcher = dispatchEntry;
@@ -170,10 +170,7 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
         case effEditOpen: return editor && editor->open(ptr) ? 1 : 0;
         case effEditClose: if (editor) editor->close(); return 0;
         case effEditIdle:
-            if (editor) {
-                editor->idle();
-                editor->serviceWindow();
-            }
+            if (editor) editor->idle();
             return 0;
 
         // Identity and capabilities.

@@ -24,15 +24,13 @@ public:
     // Opens the editor window inside the host's window (HWND or X11 Window).
     virtual bool open(void* parentWindow);
     virtual void close();
-    // Host idle call; serves a deferred update.
+    // Host idle call; serves a deferred update. An editor that overrides it
+    // calls this first.
     virtual void idle();
     // Refreshes the editor from the plug-in's values.
     virtual void update() {}
     // Asks for an update at the next idle call.
     virtual void postUpdate() { updateFlag.set(true); }
-    // Runs the native window's share of the host's idle call (on Linux the
-    // window's events and timer), after idle().
-    virtual void serviceWindow() {}
 
 protected:
     AudioEffect* effect;
@@ -64,7 +62,9 @@ public:
     virtual void getParameterName(VstInt32 /*index*/, char* text) { *text = 0; }
     virtual float getVu() { return 0.0f; }
     virtual void setSampleRate(float rate) { sampleRate.set(rate); }
-    virtual void setBlockSize(VstInt32 size) { blockSize.set(size); }
+    // Every processing call names its own frame count: the announced block
+    // size is not needed.
+    virtual void setBlockSize(VstInt32 /*size*/) {}
     virtual void suspend() {}
     virtual void resume() {}
 
@@ -93,8 +93,6 @@ protected:
     SharedValue<float> sampleRate{44100.0f};
     AEffEditor* editor = nullptr;
     VstInt32 numPrograms;
-    VstInt32 numParams;
-    SharedValue<VstInt32> blockSize{1024};
     SharedValue<VstInt32> curProgram{0};
     audioMasterCallback audioMaster;
 };

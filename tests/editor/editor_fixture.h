@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "editor/plugin_editor_window.h"
-#include "plugin/plugin_editor.h"
 #include "test_plugin.h"
 
 struct SetterCall {
@@ -34,14 +33,13 @@ public:
 };
 
 // Does for the test's window what the plug-in's editor object does for an
-// open window: copies the seven displayed values into it on every update.
+// open window: copies the instance's values into it on every update.
 class WindowFeeder : public AEffEditor {
 public:
-    WindowFeeder(APlugin* plugin, TPluginEditorWindow* window) : AEffEditor(plugin), fPlugin(plugin), fWindow(window) {}
-    void update() override { APluginEditor::copyDisplayedValues(*fPlugin, *fWindow); }
+    WindowFeeder(APlugin* plugin, TPluginEditorWindow* window) : AEffEditor(plugin), fWindow(window) {}
+    void update() override { fWindow->takeValues(); }
 
 private:
-    APlugin* fPlugin;
     TPluginEditorWindow* fWindow;
 };
 
@@ -50,9 +48,7 @@ protected:
     EditorTest() {
         delete plugin.editor;
         plugin.editor = new WindowFeeder(&plugin, &window);
-        window.fPlugin = &plugin;
-        plugin.editor->update();
-        window.UpdaterTimer();
+        window.attach(plugin);
         forgetCalls();
     }
 

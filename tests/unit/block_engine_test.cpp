@@ -87,10 +87,10 @@ public:
             return ::testing::AssertionFailure() << "filter histories differ";
         if (std::memcmp(fast.fGain, reference.fGain, sizeof fast.fGain) != 0 || fast.fMorphPos != reference.fMorphPos)
             return ::testing::AssertionFailure() << "morph state differs";
-        if (fast.fVoiceOn.get() != reference.fVoiceOn.get() || fast.fEnvState.get() != reference.fEnvState.get() ||
-            bitsOf(fast.fEnvLevel.get()) != bitsOf(reference.fEnvLevel.get()) ||
-            bitsOf(fast.fFreq.get()) != bitsOf(reference.fFreq.get()) ||
-            bitsOf(fast.fPhase.get()) != bitsOf(reference.fPhase.get()))
+        if (fast.fVoice.fVoiceOn != reference.fVoice.fVoiceOn || fast.fVoice.fEnvState != reference.fVoice.fEnvState ||
+            bitsOf(fast.fVoice.fEnvLevel) != bitsOf(reference.fVoice.fEnvLevel) ||
+            bitsOf(fast.fVoice.fFreq) != bitsOf(reference.fVoice.fFreq) ||
+            bitsOf(fast.fVoice.fPhase) != bitsOf(reference.fVoice.fPhase))
             return ::testing::AssertionFailure() << "voice state differs";
         return ::testing::AssertionSuccess();
     }
@@ -167,7 +167,7 @@ TEST(BlockEngine, MatchesPerFrameDefinition) {
         const bool accumulate = chance(0.3);
         ASSERT_TRUE(twins.processBlock(left, right, accumulate, chance(0.3), block)) << "block " << block;
         frames += size;
-        (twins.fast.fVoiceOn.get() ? onFrames : offFrames) += size;
+        (twins.fast.fVoice.fVoiceOn ? onFrames : offFrames) += size;
     }
     // Both modes had their share.
     EXPECT_GT(onFrames, frames / 10);

@@ -7,15 +7,9 @@
 
 class EngineTestPlugin : public TestPlugin {
 public:
-    using APlugin::fEnvLevel;
-    using APlugin::fEnvState;
     using APlugin::fFilterMem;
-    using APlugin::fFreq;
-    using APlugin::fNotesHeld;
-    using APlugin::fPhase;
-    using APlugin::fTargetFreq;
-    using APlugin::fVoiceOn;
     using APlugin::formantFilter;
+    using APlugin::fVoice;
     using APlugin::processSample;
 
     // The host's rate request: stores the rate and nothing else.

@@ -181,7 +181,7 @@ TEST(Programs, EachProgramKeepsItsOwnValues) {
     EXPECT_EQ(plugin.getParameter(kVowel), 0.3f);
     plugin.setProgram(5);
     EXPECT_EQ(plugin.getParameter(kGlide), 0.75f);
-    EXPECT_EQ(plugin.fPrograms[0]->fGlide.get(), 0.9f) << "program 0 was never current while changed";
+    EXPECT_EQ(plugin.fPrograms[0]->value(kGlide)->get(), 0.9f) << "program 0 was never current while changed";
 }
 
 TEST(Programs, SelectionOutsideRangeChangesNothing) {

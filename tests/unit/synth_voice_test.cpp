@@ -52,22 +52,22 @@ TEST(Midi, EventsSetTargetCountAndEnvelope) {
     };
     EngineTestPlugin plugin;
     for (const Step& step : steps) {
-        plugin.fPhase.set(5.0f);
+        plugin.fVoice.fPhase = 5.0f;
         EXPECT_EQ(plugin.midi(step.status, step.data1, step.data2), 1);
-        EXPECT_EQ(plugin.fTargetFreq.get(), step.targetFreq) << std::hex << int{step.status} << " " << int{step.data1};
-        EXPECT_EQ(plugin.fNotesHeld.get(), step.notesHeld) << std::hex << int{step.status} << " " << int{step.data1};
-        EXPECT_EQ(plugin.fEnvState.get(), step.envState) << std::hex << int{step.status} << " " << int{step.data1};
+        EXPECT_EQ(plugin.fVoice.fTargetFreq, step.targetFreq) << std::hex << int{step.status} << " " << int{step.data1};
+        EXPECT_EQ(plugin.fVoice.fNotesHeld, step.notesHeld) << std::hex << int{step.status} << " " << int{step.data1};
+        EXPECT_EQ(plugin.fVoice.fEnvState, step.envState) << std::hex << int{step.status} << " " << int{step.data1};
         const bool noteOn = (step.status & 0xF0) == 0x90 && step.data2 != 0;
-        EXPECT_EQ(plugin.fPhase.get(), noteOn ? 0.0f : 5.0f);
+        EXPECT_EQ(plugin.fVoice.fPhase, noteOn ? 0.0f : 5.0f);
     }
 
     // Controller 126 also releases an idle voice; a note-off leaves it idle.
     EngineTestPlugin idle;
     idle.midi(0x80, 60, 0);
-    EXPECT_EQ(idle.fEnvState.get(), esIdle);
+    EXPECT_EQ(idle.fVoice.fEnvState, esIdle);
     idle.midi(0xB0, 126, 0);
-    EXPECT_EQ(idle.fEnvState.get(), esRelease);
-    EXPECT_EQ(idle.fNotesHeld.get(), 0);
+    EXPECT_EQ(idle.fVoice.fEnvState, esRelease);
+    EXPECT_EQ(idle.fVoice.fNotesHeld, 0);
 
     // Other event types and empty lists change nothing; a null list is refused.
     EngineTestPlugin other;
@@ -82,8 +82,8 @@ TEST(Midi, EventsSetTargetCountAndEnvelope) {
     list.numEvents = -3;
     EXPECT_EQ(other.processEvents(&list), 1);
     EXPECT_EQ(other.processEvents(nullptr), 0);
-    EXPECT_EQ(other.fNotesHeld.get(), 0);
-    EXPECT_EQ(other.fEnvState.get(), esIdle);
+    EXPECT_EQ(other.fVoice.fNotesHeld, 0);
+    EXPECT_EQ(other.fVoice.fEnvState, esIdle);
 }
 
 // The frequency steps by (0.0001 + 0.3 x glide) per frame, 0.2701 Hz with
@@ -93,37 +93,37 @@ TEST(Glide, StepsTowardsTheTargetAndAlternatesAroundIt) {
     EngineTestPlugin plugin;
     plugin.midi(0x90, 69, 100);
     run(plugin, 1);
-    EXPECT_EQ(plugin.fFreq.get(), static_cast<float>(0.0001 + 0.3 * static_cast<double>(0.9f)));
+    EXPECT_EQ(plugin.fVoice.fFreq, static_cast<float>(0.0001 + 0.3 * static_cast<double>(0.9f)));
     run(plugin, 1628);
-    EXPECT_LT(plugin.fFreq.get(), 440.0f);
+    EXPECT_LT(plugin.fVoice.fFreq, 440.0f);
     run(plugin, 1);
-    const float above = plugin.fFreq.get();
+    const float above = plugin.fVoice.fFreq;
     EXPECT_NEAR(above, 440.2693, 1e-3);
     run(plugin, 1);
-    EXPECT_LT(plugin.fFreq.get(), 440.0f);
+    EXPECT_LT(plugin.fVoice.fFreq, 440.0f);
     run(plugin, 1);
-    EXPECT_EQ(plugin.fFreq.get(), above);
+    EXPECT_EQ(plugin.fVoice.fFreq, above);
 
     plugin.midi(0xB0, 126, 0);
     run(plugin, 20000);  // released and idle
-    EXPECT_EQ(plugin.fEnvState.get(), esIdle);
+    EXPECT_EQ(plugin.fVoice.fEnvState, esIdle);
     plugin.midi(0x90, 81, 100);
     plugin.midi(0x80, 81, 0);  // the release ends at once, the glide goes on
     run(plugin, 100);
-    EXPECT_NEAR(plugin.fFreq.get(), 440.0 + 100 * 0.2701, 0.3);
+    EXPECT_NEAR(plugin.fVoice.fFreq, 440.0 + 100 * 0.2701, 0.3);
 
     // With glide 0 a frequency of 2048 Hz or more cannot rise: 0.0001 is less
     // than half the spacing of floats there.
     plugin.setParameter(kGlide, 0.0f);
     plugin.midi(0x90, 127, 100);
     for (float start : {2048.0f, 5000.0f}) {
-        plugin.fFreq.set(start);
+        plugin.fVoice.fFreq = start;
         run(plugin, 10);
-        EXPECT_EQ(plugin.fFreq.get(), start);
+        EXPECT_EQ(plugin.fVoice.fFreq, start);
     }
-    plugin.fFreq.set(1000.0f);
+    plugin.fVoice.fFreq = 1000.0f;
     run(plugin, 1);
-    EXPECT_GT(plugin.fFreq.get(), 1000.0f);
+    EXPECT_GT(plugin.fVoice.fFreq, 1000.0f);
 }
 
 TEST(Envelope, RampsAndTheirEdgeValues) {
@@ -132,34 +132,34 @@ TEST(Envelope, RampsAndTheirEdgeValues) {
     plugin.setParameter(kAttack, 1.0f);
     plugin.midi(0x90, 60, 100);
     run(plugin, 9999);
-    EXPECT_LT(plugin.fEnvLevel.get(), 1.0f);
+    EXPECT_LT(plugin.fVoice.fEnvLevel, 1.0f);
     run(plugin, 1);
-    EXPECT_EQ(plugin.fEnvLevel.get(), 1.0000535f);
-    EXPECT_EQ(plugin.fEnvState.get(), esSustain);
+    EXPECT_EQ(plugin.fVoice.fEnvLevel, 1.0000535f);
+    EXPECT_EQ(plugin.fVoice.fEnvState, esSustain);
     run(plugin, 1);
-    EXPECT_EQ(plugin.fEnvLevel.get(), 1.0f);
+    EXPECT_EQ(plugin.fVoice.fEnvLevel, 1.0f);
 
     // Release 0: 1 - 0 + 1e-24 rounds back to 1, the voice keeps sounding;
     // raising the release resumes the fall.
     plugin.setParameter(kRelease, 0.0f);
     plugin.midi(0x80, 60, 0);
     run(plugin, 1000);
-    EXPECT_EQ(plugin.fEnvLevel.get(), 1.0f);
-    EXPECT_EQ(plugin.fVoiceOn.get(), 1);
+    EXPECT_EQ(plugin.fVoice.fEnvLevel, 1.0f);
+    EXPECT_EQ(plugin.fVoice.fVoiceOn, 1);
     plugin.setParameter(kRelease, 1.0f);
     run(plugin, 10100);
-    EXPECT_EQ(plugin.fEnvState.get(), esIdle);
-    EXPECT_EQ(plugin.fEnvLevel.get(), 0.0f);
-    EXPECT_EQ(plugin.fVoiceOn.get(), 0);
+    EXPECT_EQ(plugin.fVoice.fEnvState, esIdle);
+    EXPECT_EQ(plugin.fVoice.fEnvLevel, 0.0f);
+    EXPECT_EQ(plugin.fVoice.fVoiceOn, 0);
 
     // Attack 0: only the bias is added, the note stays inaudible.
     EngineTestPlugin silent;
     silent.setParameter(kAttack, 0.0f);
     silent.midi(0x90, 60, 100);
     run(silent, 1000);
-    EXPECT_EQ(silent.fEnvState.get(), esAttack);
-    EXPECT_LT(silent.fEnvLevel.get(), 1e-20f);
-    EXPECT_GT(silent.fEnvLevel.get(), 0.0f);
+    EXPECT_EQ(silent.fVoice.fEnvState, esAttack);
+    EXPECT_LT(silent.fVoice.fEnvLevel, 1e-20f);
+    EXPECT_GT(silent.fVoice.fEnvLevel, 0.0f);
 
     // Controller 126 while idle with release 0: the level stays at 1e-24,
     // above 0, so the voice stays on with a near-silent sample.
@@ -167,12 +167,12 @@ TEST(Envelope, RampsAndTheirEdgeValues) {
     idle.setParameter(kRelease, 0.0f);
     idle.midi(0xB0, 126, 0);
     run(idle, 1);
-    EXPECT_EQ(idle.fEnvState.get(), esRelease);
-    EXPECT_EQ(idle.fEnvLevel.get(), static_cast<float>(1e-24));
-    EXPECT_EQ(idle.fVoiceOn.get(), 1);
+    EXPECT_EQ(idle.fVoice.fEnvState, esRelease);
+    EXPECT_EQ(idle.fVoice.fEnvLevel, static_cast<float>(1e-24));
+    EXPECT_EQ(idle.fVoice.fVoiceOn, 1);
     run(idle, 999);
-    EXPECT_EQ(idle.fVoiceOn.get(), 1);
-    EXPECT_LT(idle.fEnvLevel.get(), 1e-20f);
+    EXPECT_EQ(idle.fVoice.fVoiceOn, 1);
+    EXPECT_LT(idle.fVoice.fEnvLevel, 1e-20f);
 }
 
 // The wrap subtracts the period while the phase is at or past it; where that

@@ -10,7 +10,6 @@
 
 #include "editor/plugin_editor_window.h"
 #include "plugin/plugin.h"
-#include "plugin/plugin_editor.h"
 #include "picture_file.h"
 
 namespace render {
@@ -30,9 +29,7 @@ bool writeEditorSnapshot(const float (&parameters)[8], const std::string& pngPat
 
         // What the editor object does when the host opens the editor.
         TPluginEditorWindow window;
-        APluginEditor::copyDisplayedValues(plugin, window);
-        window.fPlugin = &plugin;
-        window.UpdaterTimer();
+        window.attach(plugin);
 
         const std::uint32_t* pixels = window.render();
         picture_file::Picture picture(window.width(), window.height());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "errors.h"
+#include "plugin/parameter_list.h"
 
 namespace render {
 
@@ -169,9 +170,11 @@ float ParameterTable::value(VstInt32 index, const std::string& text) const {
         float value;
     };
     static const Named kNamed[] = {
-        {"vowel", "a", 0.0f},        {"vowel", "e", 0.1f},          {"vowel", "i", 0.2f},
-        {"vowel", "o", 0.3f},        {"vowel", "u", 0.4f},          {"waveform", "saw", 0.0f},
-        {"waveform", "sawtooth", 0.0f}, {"waveform", "square", 0.4f}, {"waveform", "noise", 0.8f},
+        {"vowel", "a", kVowelValues[0]},         {"vowel", "e", kVowelValues[1]},
+        {"vowel", "i", kVowelValues[2]},         {"vowel", "o", kVowelValues[3]},
+        {"vowel", "u", kVowelValues[4]},         {"waveform", "saw", kSawtoothValue},
+        {"waveform", "sawtooth", kSawtoothValue}, {"waveform", "square", kSquareValue},
+        {"waveform", "noise", kNoiseValue},
     };
     for (const Named& named : kNamed)
         if (kind == named.parameter && word == named.text) return named.value;
