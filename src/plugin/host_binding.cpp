@@ -28,8 +28,11 @@ APlugin::APlugin(audioMasterCallback audioMasterArg) : AudioEffectX(audioMasterA
     canProcessReplacing(true);
     isSynth(false);
     setUniqueID(kUniqueId);
-    for (int i = 0; i < kNumPrograms; ++i)
-        std::snprintf(fPrograms[i]->fName, sizeof fPrograms[i]->fName, "Init Preset %02d", i + 1);
+    for (int i = 0; i < kNumPrograms; ++i) {
+        char name[kProgramNameMax + 1];
+        std::snprintf(name, sizeof name, "Init Preset %02d", i + 1);
+        fPrograms[i]->fName.set(name);
+    }
     curProgram.set(0);
     setProgram(0);
 }

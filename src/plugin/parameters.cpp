@@ -43,7 +43,6 @@ void copyText(char* destination, const char* source) { std::strcpy(destination, 
 
 APluginProgram::APluginProgram() {
     for (const ParameterInfo& parameter : kParameters) fValues[parameter.index].set(parameter.defaultValue);
-    copyText(fName, "Init");
 }
 
 SharedValue<float>* APluginProgram::value(VstInt32 index) {
@@ -146,21 +145,14 @@ void APlugin::setProgram(VstInt32 program) {
 }
 
 void APlugin::setProgramName(char* name) {
-    // The host gives no length: read at most the capacity, store terminated.
-    char* stored = fPrograms[curProgram.get()]->fName;
-    int length = 0;
-    while (length < kProgramNameMax && name[length] != '\0') {
-        stored[length] = name[length];
-        ++length;
-    }
-    stored[length] = '\0';
+    fPrograms[curProgram.get()]->fName.set(name);
     if (!fEditorClosed.get()) refreshEditor();
 }
 
-void APlugin::getProgramName(char* name) { copyText(name, fPrograms[curProgram.get()]->fName); }
+void APlugin::getProgramName(char* name) { fPrograms[curProgram.get()]->fName.copyTo(name); }
 
 bool APlugin::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text) {
     if (index < 0 || index >= kNumPrograms) return false;
-    copyText(text, fPrograms[index]->fName);
+    fPrograms[index]->fName.copyTo(text);
     return true;
 }

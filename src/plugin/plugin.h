@@ -21,24 +21,24 @@
 #include "editor/instance_view.h"
 #include "plugin/formant_bank.h"
 #include "plugin/parameter_list.h"
+#include "plugin/program_name.h"
 #include "plugin/synth_voice.h"
 #include "vst/audioeffect.h"
 
 constexpr VstInt32 kNumPrograms = 8;
-constexpr int kProgramNameMax = 48; // characters, not counting the terminating zero
 
 // One program: a value for every parameter and a name. Its values change only
 // while it is the current program, through APlugin::setParameter.
 class APluginProgram {
 public:
-    // The defaults of kParameters and the name "Init".
+    // The defaults of kParameters, and the name "Init".
     APluginProgram();
 
     // The program's value of a parameter index 0 to 7; nullptr for any other index.
     SharedValue<float>* value(VstInt32 index);
 
     SharedValue<float> fValues[kNumParams];  // by parameter index
-    char fName[kProgramNameMax + 1];
+    ProgramName fName{"Init"};
 };
 
 class APlugin : public AudioEffectX, public InstanceView {
