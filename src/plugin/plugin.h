@@ -110,7 +110,6 @@ protected:
     // Sound engine; the audio thread owns what is not a SharedValue.
     double fFilterMem[kNumVowels][kFilterOrder] = {};  // entry 0 newest
     SynthVoice fVoice;  // fVoiceOn, fEnvState, fEnvLevel, fFreq, fTargetFreq, fPhase, fNotesHeld
-    MidiQueue fMidiQueue;  // the messages for the next block
     VstInt32 fMorphPos = 0;
     SharedValue<VstInt32> fMorphLen{0};
     float fGainFrom[kNumVowels] = {};
@@ -143,6 +142,8 @@ protected:
 
     // The block engine's working memory (audio thread only).
     FormantBank fBank;
+    // The MIDI messages for the next block (audio thread only).
+    MidiQueue fMidiQueue;
 
 private:
     // The block entries' common loop (filter_path.cpp).
