@@ -5,11 +5,12 @@
 namespace host {
 
 namespace {
-VstMidiEvent midiEvent(VstInt32 type, unsigned char status, unsigned char data1, unsigned char data2) {
+VstMidiEvent midiEvent(VstInt32 type, unsigned char status, unsigned char data1, unsigned char data2,
+                       VstInt32 deltaFrames = 0) {
     VstMidiEvent event{};
     event.type = type;
     event.byteSize = sizeof event;
-    event.deltaFrames = 0;  // the plug-in takes every event at the start of the next block
+    event.deltaFrames = deltaFrames;
     event.midiData[0] = static_cast<char>(status);
     event.midiData[1] = static_cast<char>(data1);
     event.midiData[2] = static_cast<char>(data2);
@@ -22,7 +23,7 @@ EventList::EventList(std::initializer_list<Midi> messages) {
 }
 
 void EventList::add(const Midi& message) {
-    events_.push_back(midiEvent(kVstMidiType, message.status, message.data1, message.data2));
+    events_.push_back(midiEvent(kVstMidiType, message.status, message.data1, message.data2, message.deltaFrames));
 }
 
 void EventList::addOther(VstInt32 type) { events_.push_back(midiEvent(type, 0x90, 60, 100)); }

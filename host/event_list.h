@@ -14,9 +14,11 @@ namespace host {
 
 class EventList {
 public:
-    // A channel message: status byte and two data bytes.
+    // A channel message: status byte and two data bytes, placed deltaFrames
+    // frames into the next block.
     struct Midi {
         unsigned char status, data1, data2;
+        VstInt32 deltaFrames = 0;
     };
 
     EventList() = default;

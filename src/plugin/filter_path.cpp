@@ -4,8 +4,10 @@
 // A block goes in runs of up to FormantBank::kMaxFrames frames: the voice or
 // the host's input gives each frame's filter input and dry values, then
 // FormantBank does the morph, the filters, the bank sum, the mix and the
-// clip. Parameters are read once per block, so a change made during a block
-// acts from the next one.
+// clip. MIDI messages change only the voice, so the voice's part of a run
+// stops at each message's frame to apply it, and the bank's part runs on
+// unbroken. Parameters are read once per block, so a change made during a
+// block acts from the next one.
 
 #include <algorithm>
 #include <climits>
@@ -61,22 +63,33 @@ void APlugin::processBlock(float** inputs, float** outputs, VstInt32 sampleFrame
     for (std::int64_t offset = 0; offset < sampleFrames; offset += FormantBank::kMaxFrames) {
         const int frames = static_cast<int>(std::min<std::int64_t>(FormantBank::kMaxFrames, sampleFrames - offset));
         const auto first = static_cast<VstInt32>(offset);
-        prepareSources(fVoice, voiceSettings, inputs, first, frames);
+        prepareSources(voiceSettings, inputs, first, frames, sampleFrames);
         fBank.run(frames, morphOver(morphLength, frames), mix, accumulate, outputs[0] + first, outputs[1] + first);
     }
     fBank.storeHistory(fFilterMem);
+    fMidiQueue.clear();
 }
 
-void APlugin::prepareSources(SynthVoice& voice, const VoiceSettings& settings, float** inputs, VstInt32 offset,
-                             int frames) {
+void APlugin::prepareSources(const VoiceSettings& settings, float** inputs, VstInt32 offset, int frames,
+                             VstInt32 blockFrames) {
     const float* left = inputs[0] + offset;
     const float* right = inputs[1] + offset;
+    for (int begin = 0; begin < frames;) {
+        fMidiQueue.applyDue(fVoice, offset + begin, blockFrames);
+        const int end = static_cast<int>(std::min<std::int64_t>(frames, fMidiQueue.nextFrame(blockFrames) - offset));
+        prepareFrames(settings, left, right, begin, end);
+        begin = end;
+    }
+}
+
+void APlugin::prepareFrames(const VoiceSettings& settings, const float* left, const float* right, int begin, int end) {
+    SynthVoice& voice = fVoice;
     // An idle voice at rest stays silent for the whole run: only the input
     // passes.
     if (voice.fEnvState == esIdle && voice.fFreq == voice.fTargetFreq) {
         voice.fEnvLevel = 0.0f;
         voice.fVoiceOn = false;
-        for (int i = 0; i < frames; ++i) {
+        for (int i = begin; i < end; ++i) {
             fBank.dry[i][0] = left[i];
             fBank.dry[i][1] = right[i];
             fBank.input[i] = foldToMono(left[i], right[i]);
@@ -91,7 +104,7 @@ void APlugin::prepareSources(SynthVoice& voice, const VoiceSettings& settings, f
     // swaps, which take the glide's arithmetic off the per-frame path.
     float previous = std::numeric_limits<float>::quiet_NaN();
     bool alternating = false;
-    for (int i = 0; i < frames; ++i) {
+    for (int i = begin; i < end; ++i) {
         if (alternating) {
             std::swap(local.fFreq, previous);
         } else {
@@ -152,6 +165,19 @@ void APlugin::morphStep(VstInt32 morphLength) {
 }
 
 // ---- One frame --------------------------------------------------------------------
+
+void APlugin::processFrameByFrame(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate) {
+    if (sampleFrames <= 0 || !hasStereo(inputs) || !hasStereo(outputs)) return;
+    takeMorphRequest();
+    for (VstInt32 i = 0; i < sampleFrames; ++i) {
+        fMidiQueue.applyDue(fVoice, i, sampleFrames);
+        float left = inputs[0][i], right = inputs[1][i];
+        processSample(left, right);
+        outputs[0][i] = accumulate ? outputs[0][i] + left : left;
+        outputs[1][i] = accumulate ? outputs[1][i] + right : right;
+    }
+    fMidiQueue.clear();
+}
 
 void APlugin::processSample(float& left, float& right) {
     // Voice: glide, envelope, then its sample replaces the input.

@@ -20,6 +20,7 @@
 
 #include "editor/instance_view.h"
 #include "plugin/formant_bank.h"
+#include "plugin/midi_queue.h"
 #include "plugin/parameter_list.h"
 #include "plugin/program_name.h"
 #include "plugin/synth_voice.h"
@@ -92,6 +93,10 @@ protected:
     // definition of a frame; the block entries compute the same bits faster
     // (FormantBank), and the tests hold the two against each other.
     void processSample(float& left, float& right);
+    // A block through processSample, frame by frame, each queued MIDI message
+    // applied just before its frame: the definition the block entries are
+    // held to.
+    void processFrameByFrame(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
     // One step of formant filter `vowel` (0..4): the new output, also pushed
     // into row `vowel` of fFilterMem.
     float formantFilter(int vowel, float input);
@@ -137,13 +142,19 @@ protected:
 
     // The block engine's working memory (audio thread only).
     FormantBank fBank;
+    // The MIDI messages for the next block (audio thread only).
+    MidiQueue fMidiQueue;
 
 private:
     // The block entries' common loop (filter_path.cpp).
     void processBlock(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate);
     // Fills fBank's per-frame input and dry values of `frames` frames from the
-    // voice or the host's input, starting at frame `offset` of the block.
-    void prepareSources(SynthVoice& voice, const VoiceSettings& settings, float** inputs, VstInt32 offset, int frames);
+    // voice or the host's input, starting at frame `offset` of a block of
+    // `blockFrames` frames, and applies the MIDI messages due in them.
+    void prepareSources(const VoiceSettings& settings, float** inputs, VstInt32 offset, int frames, VstInt32 blockFrames);
+    // The same for frames begin to end - 1 of fBank's run, with no MIDI
+    // message due inside them; `left` and `right` point at the run's input.
+    void prepareFrames(const VoiceSettings& settings, const float* left, const float* right, int begin, int end);
     // The morph over the next `frames` frames for fBank, and the morph state
     // advanced past them.
     FormantBank::Morph morphOver(VstInt32 morphLength, int frames);

@@ -13,7 +13,11 @@ namespace {
 constexpr unsigned char kNoteOff = 0x80;
 constexpr unsigned char kNoteOn = 0x90;
 constexpr unsigned char kControlChange = 0xB0;
-constexpr unsigned char kAllNotesReleased = 126;
+// Controllers that end every note: all sound off, all notes off, mono mode
+// on. Hosts send the first two when the transport stops.
+constexpr unsigned char kAllSoundOff = 120;
+constexpr unsigned char kAllNotesOff = 123;
+constexpr unsigned char kMonoModeOn = 126;
 
 // More steps than this and the phase wrap takes the remainder in one go.
 constexpr int kMaxWrapSteps = 4;
@@ -24,19 +28,26 @@ using voice_detail::toFloat;
 
 // ---- MIDI ---------------------------------------------------------------------
 
-void SynthVoice::applyMidi(unsigned char status, unsigned char data1, unsigned char data2) {
+VoiceMessage voiceMessageOf(unsigned char status, unsigned char data1, unsigned char data2) {
     switch (status & 0xF0) {  // the channel is not looked at
         case kNoteOn:
-            if (data2 != 0)
-                noteOn(data1 & 0x7F);
-            else
-                noteOff();
-            break;
-        case kNoteOff: noteOff(); break;
+            if (data2 != 0) return {VoiceMessage::kNoteOn, static_cast<unsigned char>(data1 & 0x7F)};
+            return {VoiceMessage::kNoteOff, 0};
+        case kNoteOff: return {VoiceMessage::kNoteOff, 0};
         case kControlChange:
-            if (data1 == kAllNotesReleased) releaseAll();
-            break;
-        default: break;
+            if (data1 == kAllSoundOff || data1 == kAllNotesOff || data1 == kMonoModeOn)
+                return {VoiceMessage::kAllNotesOff, 0};
+            return {VoiceMessage::kIgnored, 0};
+        default: return {VoiceMessage::kIgnored, 0};
+    }
+}
+
+void SynthVoice::apply(VoiceMessage message) {
+    switch (message.kind) {
+        case VoiceMessage::kNoteOn: noteOn(message.note); break;
+        case VoiceMessage::kNoteOff: noteOff(); break;
+        case VoiceMessage::kAllNotesOff: releaseAll(); break;
+        case VoiceMessage::kIgnored: break;
     }
 }
 
@@ -50,9 +61,11 @@ void SynthVoice::noteOn(int midiNote) {
 }
 
 // Any note-off counts, whichever note it names: the pitch stays at the last
-// note played.
+// note played. The count stops at 0: a note-off with no note held (after
+// controller 126, or from a host that releases its notes twice on stop) must
+// not leave the next note silent.
 void SynthVoice::noteOff() {
-    if (fNotesHeld > INT32_MIN) --fNotesHeld;
+    if (fNotesHeld > 0) --fNotesHeld;
     if (fNotesHeld < 1 && fEnvState != esIdle) fEnvState = esRelease;
 }
 
@@ -85,8 +98,10 @@ VstInt32 APlugin::processEvents(VstEvents* events) {
         const VstEvent* event = list[i];
         if (!event || event->type != kVstMidiType) continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        fVoice.applyMidi(static_cast<unsigned char>(midi->midiData[0]), static_cast<unsigned char>(midi->midiData[1]),
-                        static_cast<unsigned char>(midi->midiData[2]));
+        const VoiceMessage message =
+            voiceMessageOf(static_cast<unsigned char>(midi->midiData[0]), static_cast<unsigned char>(midi->midiData[1]),
+                           static_cast<unsigned char>(midi->midiData[2]));
+        if (!fMidiQueue.push(midi->deltaFrames, message)) fVoice.apply(message);
     }
     return 1;
 }

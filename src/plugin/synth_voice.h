@@ -2,10 +2,12 @@
 // release envelope, and a sawtooth, square or noise oscillator.
 //
 // A plain value that the instance holds once (APlugin::fVoice), owned by the
-// audio thread: processEvents applies MIDI to it between blocks, and the
-// block engine steps it frame by frame. Every step rounds to float exactly
+// audio thread: the block engine steps it frame by frame and applies each
+// MIDI message at its frame (MidiQueue). Every step rounds to float exactly
 // where the fields are floats, with double arithmetic in between.
 #pragma once
+
+#include <limits>
 
 #include "plugin/formant_coeffs.h"
 #include "plugin/parameter_list.h"
@@ -14,6 +16,20 @@
 
 // Envelope states of the synthesiser voice.
 enum EnvState : VstInt32 { esIdle = 0, esAttack, esSustain, esRelease };
+
+// What a MIDI message asks of the voice. The channel is not looked at, so all
+// sixteen channels play it.
+struct VoiceMessage {
+    enum Kind : unsigned char {
+        kIgnored,     // every message not below
+        kNoteOn,      // note on with a velocity above 0
+        kNoteOff,     // note off, or note on with velocity 0
+        kAllNotesOff  // controllers 120, 123 and 126, any value
+    };
+    Kind kind;
+    unsigned char note;  // of a note-on, 0..127
+};
+VoiceMessage voiceMessageOf(unsigned char status, unsigned char data1, unsigned char data2);
 
 // The parameters the voice reads, taken once per block.
 struct VoiceSettings {
@@ -31,15 +47,13 @@ struct SynthVoice {
     float fFreq = 0.0f;           // Hz, glides towards fTargetFreq
     float fTargetFreq = 0.0f;     // Hz, of the last note-on
     float fPhase = 0.0f;          // samples into the current period
-    VstInt32 fNotesHeld = 0;      // note-ons minus note-offs; may go below 0
+    VstInt32 fNotesHeld = 0;      // note-ons minus note-offs, never below 0
 
-    // ---- MIDI (between blocks) ----------------------------------------------
-    // Applies one MIDI message of any channel: note on, note off (also note on
-    // with velocity 0) and controller 126; every other message is ignored.
-    void applyMidi(unsigned char status, unsigned char data1, unsigned char data2);
+    // ---- MIDI (between two frames) --------------------------------------------
+    void apply(VoiceMessage message);
     void noteOn(int midiNote);
     void noteOff();
-    void releaseAll();  // controller 126
+    void releaseAll();  // controllers 120, 123, 126
 
     // ---- Per frame, in this order ---------------------------------------------
     // Moves fFreq one step of 0.0001 + 0.3 x glide Hz towards the target; with
@@ -50,8 +64,15 @@ struct SynthVoice {
     void envelopeStep(float attack, float release);
     // The oscillator's sample for this frame, scaled by the envelope; call only
     // while fVoiceOn. The waveform parameter picks the shape (waveformOf).
+    // Without a period (a sample rate of 0, below 0 or not finite) the wave
+    // is silent rather than a constant at full scale.
     float sourceSample(float sampleRate, float waveform);
 };
+
+// A period the oscillator can play: above 0 and finite (NaN is neither).
+inline bool isPlayablePeriod(float period) noexcept {
+    return period > 0.0f && period <= std::numeric_limits<float>::max();
+}
 
 // fPhase after one frame's advance: while it is at or past the period, the
 // period is subtracted (each result rounded to float). Where that would take
@@ -115,16 +136,18 @@ inline float SynthVoice::sourceSample(float sampleRate, float waveform) {
     const float position = toFloat(static_cast<double>(fPhase) / static_cast<double>(period) + kDenormalBias);
     fPhase = wrapPhase(toFloat(static_cast<double>(fPhase) + 1.0), period);
 
-    float sample;
-    switch (waveformOf(waveform)) {
-        case Waveform::Noise: sample = toFloat(2.0 * random_source::next() - 1.0); break;
-        case Waveform::Square: sample = position < 0.5f ? 1.0f : -1.0f; break;
-        default: {
-            // Sawtooth: 0 at the start of the period, just below 1 at
-            // mid-period, then -1 rising back to 0.
-            const double doubled = 2.0 * static_cast<double>(position);
-            sample = toFloat(position < 0.5f ? doubled : doubled - 2.0);
-            break;
+    float sample = 0.0f;
+    if (isPlayablePeriod(period)) {
+        switch (waveformOf(waveform)) {
+            case Waveform::Noise: sample = toFloat(2.0 * random_source::next() - 1.0); break;
+            case Waveform::Square: sample = position < 0.5f ? 1.0f : -1.0f; break;
+            default: {
+                // Sawtooth: 0 at the start of the period, just below 1 at
+                // mid-period, then -1 rising back to 0.
+                const double doubled = 2.0 * static_cast<double>(position);
+                sample = toFloat(position < 0.5f ? doubled : doubled - 2.0);
+                break;
+            }
         }
     }
     return toFloat(static_cast<double>(sample) * static_cast<double>(fEnvLevel) + kDenormalBias);

@@ -1,5 +1,6 @@
 // Drives the plug-in through fixed scenarios (effect and synth mode, with
-// parameter, program, sample-rate and MIDI changes) and prints one line per
+// parameter, program, sample-rate and MIDI changes, MIDI also placed inside
+// blocks) and prints one line per
 // scenario: its name and a digest of every output sample's bits. Every build
 // must print the same lines: tests/cross/bit_identity.sh compares the Linux,
 // 64-bit Windows and 32-bit Linux builds, and with --expect FILE the program
@@ -12,11 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "event_list.h"
 #include "plugin_instance.h"
 #include "plugin_library.h"
 
@@ -57,6 +60,11 @@ public:
 
     void midi(unsigned char status, unsigned char data1, unsigned char data2) {
         plugin_->sendMidi(status, data1, data2);
+    }
+    // One list of messages for the next block, each at its deltaFrames.
+    void events(std::initializer_list<host::EventList::Midi> messages) {
+        host::EventList list(messages);
+        plugin_->dispatch(effProcessEvents, 0, 0, list.get());
     }
 
     // Processes `frames` frames in blocks of the given sizes, in turn, with
@@ -178,6 +186,31 @@ std::uint64_t oddInput(host::PluginLibrary& library) {
     return s.digest();
 }
 
+// MIDI as a host sends it: every message inside a block, several lists
+// before one block, messages out of order, before the block's start and past
+// its end, the stop controllers and stray note-offs.
+std::uint64_t synthDeltaFrames(host::PluginLibrary& library) {
+    Scenario s(library, 48000.0f);
+    s.set(kDryWet, 0.25f);
+    s.set(kAttack, 0.7f);
+    s.set(kRelease, 0.6f);
+    s.set(kGlide, 0.4f);
+    const unsigned char notes[] = {60, 64, 67, 72, 55, 79, 48, 84};
+    for (int i = 0; i < 8; ++i) {
+        s.set(kWaveform, i % 3 == 1 ? 0.4f : 0.0f);
+        s.events({{0x90, notes[i], 100, 448 + 37 * i}, {0x80, notes[(i + 7) % 8], 0, 768 + 11 * i}});
+        s.run(1024, {1024}, 0.4f, i % 2 == 1);
+    }
+    s.events({{0x90, 69, 90, 700}, {0x90, 57, 90, 100}});
+    s.events({{0xB0, 123, 0, 900}, {0x80, 69, 0, 950}, {0x80, 57, 0, 960}});
+    s.events({{0x90, 62, 80, 5000}});
+    s.run(1000, {1000}, 0.4f);
+    s.events({{0x90, 65, 80, -20}, {0xB5, 120, 0, 333}, {0x90, 67, 80, 334}, {0xE0, 0, 70, 500}, {0x80, 67, 0, 200}});
+    s.run(777, {777}, 0.4f);
+    s.run(30000, {512, 100}, 0.4f);
+    return s.digest();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,6 +221,7 @@ int main(int argc, char** argv) {
             {"effect-accumulating-48k", effectAccumulating},
             {"synth", synth},
             {"odd-input", oddInput},
+            {"synth-delta-frames", synthDeltaFrames},
         };
         std::string lines;
         for (const auto& [name, scenario] : scenarios) {

@@ -98,10 +98,16 @@ TEST(RealTime, ProcessingAndEventsAllocateNothing) {
     Stereo in = Stereo::noise(kFrames, 0.5f), out(kFrames);
     float* inputs[2] = {in.left.data(), in.right.data()};
     float* outputs[2] = {out.left.data(), out.right.data()};
-    EventList notes({noteOn(60), noteOn(67, 90, 3), noteOff(60), noteOn(72, 0)});
-    EventList release({controller(126, 0), noteOff(67), controller(1, 64)});
+    // Messages inside the blocks and past them, and a flood that overfills
+    // the plug-in's queue.
+    EventList notes({{0x90, 60, 100, 0}, {0x93, 67, 90, 350}, {0x80, 60, 0, 699}, {0x90, 72, 0, 5000}});
+    EventList release({{0xB0, 126, 0, 10}, {0x80, 67, 0, 20}, {0xB0, 1, 64, 30}, {0xB0, 123, 0, 40}});
+    EventList flood;
+    for (int i = 0; i < 5000; ++i)
+        flood.add({static_cast<unsigned char>(i % 2 ? 0x90 : 0x80), static_cast<unsigned char>(48 + i % 24), 100, i % kFrames});
     VstEvents* noteList = notes.get();
     VstEvents* releaseList = release.get();
+    VstEvents* floodList = flood.get();
     player.run(in);  // first calls resolve the plug-in's symbols
 
     // Effect mode with a morph running and settled, synth mode with each
@@ -120,6 +126,8 @@ TEST(RealTime, ProcessingAndEventsAllocateNothing) {
             player->process(inputs, inputs, kFrames);
             player->dispatch(effProcessEvents, 0, 0, releaseList);
             player->processReplacing(inputs, inputs, kFrames);
+            player->dispatch(effProcessEvents, 0, 0, floodList);
+            player->processReplacing(inputs, outputs, kFrames);
             calls += counted.calls();
         }
     }

@@ -5,7 +5,9 @@
 // voice's sample, so the voice can be read off the output: the square wave's
 // magnitude is the envelope level, its steps from + to - count its periods.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "audio_fixture.h"
 
@@ -133,8 +135,10 @@ TEST(SynthVoice, ReleaseFallsAndHandsBackToTheInput) {
 
 // Notes count: the voice sounds while note-ons outnumber note-offs, whatever
 // note or channel a note-off names; a note-on with velocity 0 is a note-off;
-// controller 126 (any value) releases and sets the count to 0; other
-// controllers and pitch bend change nothing.
+// controllers 126, 123 (all notes off) and 120 (all sound off), any value,
+// release and set the count to 0; other controllers and pitch bend change
+// nothing. The count stops at 0, so a stray note-off cannot silence the next
+// note.
 TEST(SynthVoice, NoteOnsAndNoteOffsCount) {
     auto run = [](std::initializer_list<EventList::Midi> first, std::initializer_list<EventList::Midi> second) {
         Player player = voiceListener();
@@ -155,19 +159,29 @@ TEST(SynthVoice, NoteOnsAndNoteOffsCount) {
     EXPECT_EQ(run({noteOn(60, 100, 3)}, {noteOff(72, 9)}), released) << "other note, other channel";
     EXPECT_EQ(run({noteOn(60)}, {controller(126, 0)}), released) << "controller 126";
     EXPECT_EQ(run({noteOn(60), noteOn(60)}, {controller(126, 127)}), released) << "controller 126 with two held";
+    EXPECT_EQ(run({noteOn(60), noteOn(60)}, {controller(123, 0, 5)}), released) << "controller 123";
+    EXPECT_EQ(run({noteOn(60), noteOn(60)}, {controller(120, 0, 15)}), released) << "controller 120";
     EXPECT_EQ(run({noteOn(60), noteOn(60)}, {noteOff(60)}), held) << "one of two released";
-    EXPECT_EQ(run({noteOn(60)}, {controller(123, 0), {0xE0, 0, 100}, {0xC0, 5, 0}}), held) << "other messages";
+    EXPECT_EQ(run({noteOn(60)}, {controller(121, 0), controller(64, 0), {0xE0, 0, 100}, {0xC0, 5, 0}}), held)
+        << "other messages";
+    const Stereo heldFromTheMiddle = run({}, {noteOn(60)});
+    EXPECT_EQ(run({noteOff(60), noteOff(60), noteOn(60, 0)}, {noteOn(60)}), heldFromTheMiddle) << "stray note-offs";
 
-    // After controller 126 the count starts again from 0: the next note sounds.
-    Player player = voiceListener();
-    player.set(kAttack, 1.0f);
-    player.set(kRelease, 1.0f);
-    player.midi({noteOn(60), noteOn(64)});
-    player.run(11000, 0.2f, 0.2f);
-    player.midi({controller(126, 0)});
-    EXPECT_EQ(player.run(11000, 0.2f, 0.2f).slice(10500, 11000), Stereo(500, 0.15f, 0.15f));
-    player.midi({noteOn(67)});
-    EXPECT_NEAR(std::fabs(player.run(5000, 0.2f, 0.2f).left[4999]), 0.75 * 0.5, 1e-4);
+    // After a stop controller the count starts again from 0, and the host's
+    // note-offs for the keys that were down leave it there: the next note
+    // sounds.
+    for (unsigned char stop : {126, 123, 120}) {
+        Player player = voiceListener();
+        player.set(kAttack, 1.0f);
+        player.set(kRelease, 1.0f);
+        player.midi({noteOn(60), noteOn(64)});
+        player.run(11000, 0.2f, 0.2f);
+        player.midi({controller(stop, 0)});
+        EXPECT_EQ(player.run(11000, 0.2f, 0.2f).slice(10500, 11000), Stereo(500, 0.15f, 0.15f));
+        player.midi({noteOff(60), noteOff(64)});
+        player.midi({noteOn(67)});
+        EXPECT_NEAR(std::fabs(player.run(5000, 0.2f, 0.2f).left[4999]), 0.75 * 0.5, 1e-4) << "controller " << int{stop};
+    }
 }
 
 // A second note while one is held moves the pitch without a new attack;
@@ -228,6 +242,32 @@ TEST(SynthVoice, WaveformThresholds) {
     } cases[] = {{0.0f, kSaw},         {0.29f, kSaw},       {0.3f, kSquareWave}, {0.4f, kSquareWave},
                  {0.59f, kSquareWave}, {0.6f, kNoiseWave}, {0.8f, kNoiseWave},  {1.0f, kNoiseWave}};
     for (const Case& c : cases) EXPECT_EQ(shapeOf(c.waveform), c.shape) << "waveform " << c.waveform;
+}
+
+// A sample rate of 0, below 0 or not finite leaves the oscillator no period:
+// while such a rate stands the voice is silent (its sample is 0 plus the
+// bias), whatever the waveform, and it plays again once the rate is sane.
+TEST(SynthVoice, SilentWithoutAPeriod) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (float waveform : {kSawtooth, kSquare, kNoise}) {
+        Player player = voiceListener(waveform);
+        player.set(kAttack, 1.0f);
+        player.midi({noteOn(69)});
+        player.run(12000, 0.5f, 0.5f);
+        for (float rate : {0.0f, -0.0f, -44100.0f, nan, inf, -inf}) {
+            player->dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+            const Stereo out = player.run(1000, 0.5f, 0.5f);
+            float loudest = 0.0f;
+            for (float v : out.left) loudest = std::max(loudest, std::fabs(v));
+            EXPECT_LT(loudest, 1e-20f) << "waveform " << waveform << ", rate " << rate;
+            EXPECT_EQ(out.left, out.right);
+        }
+        player->dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        const Stereo again = player.run(1000, 0.5f, 0.5f);
+        float loudest = 0.0f;
+        for (float v : again.left) loudest = std::max(loudest, std::fabs(v));
+        EXPECT_GT(loudest, 0.5f) << "waveform " << waveform;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The block entries against the per-frame definition of the path
-// (processSample, formantFilter): the same bits for the same input,
-// parameters, programs and MIDI.
+// (processFrameByFrame, processSample, formantFilter): the same bits for the
+// same input, parameters, programs and MIDI placed anywhere in the block.
 
 #include <gtest/gtest.h>
 
@@ -40,9 +40,9 @@ public:
         fast.setRate(rate);
         reference.setRate(rate);
     }
-    void midi(unsigned char status, unsigned char data1, unsigned char data2) {
-        fast.midi(status, data1, data2);
-        reference.midi(status, data1, data2);
+    void midi(unsigned char status, unsigned char data1, unsigned char data2, VstInt32 deltaFrames = 0) {
+        fast.midi(status, data1, data2, deltaFrames);
+        reference.midi(status, data1, data2, deltaFrames);
     }
 
     // Processes one block on both and reports the first frame that differs.
@@ -68,16 +68,16 @@ public:
             fast.processReplacing(inputs, outputs, frames);
 
         random_source::seed(noiseSeed);
-        reference.takeMorphRequest();
+        std::vector<float> expectedLeft = accumulate ? prefill : std::vector<float>(left.size(), 9.0f);
+        std::vector<float> expectedRight = expectedLeft;
+        float* referenceInputs[2] = {left.data(), right.data()};
+        float* referenceOutputs[2] = {expectedLeft.data(), expectedRight.data()};
+        reference.processFrameByFrame(referenceInputs, referenceOutputs, frames, accumulate);
         for (VstInt32 i = 0; i < frames; ++i) {
-            float l = left[i], r = right[i];
-            reference.processSample(l, r);
-            const float expectedLeft = accumulate ? prefill[i] + l : l;
-            const float expectedRight = accumulate ? prefill[i] + r : r;
-            if (bitsOf(outputs[0][i]) != bitsOf(expectedLeft) || bitsOf(outputs[1][i]) != bitsOf(expectedRight))
+            if (bitsOf(outputs[0][i]) != bitsOf(expectedLeft[i]) || bitsOf(outputs[1][i]) != bitsOf(expectedRight[i]))
                 return ::testing::AssertionFailure() << "frame " << i << " of " << frames << ": block engine "
                                                      << outputs[0][i] << ", " << outputs[1][i] << ", per frame "
-                                                     << expectedLeft << ", " << expectedRight;
+                                                     << expectedLeft[i] << ", " << expectedRight[i];
         }
         return sameState();
     }
@@ -90,7 +90,9 @@ public:
         if (fast.fVoice.fVoiceOn != reference.fVoice.fVoiceOn || fast.fVoice.fEnvState != reference.fVoice.fEnvState ||
             bitsOf(fast.fVoice.fEnvLevel) != bitsOf(reference.fVoice.fEnvLevel) ||
             bitsOf(fast.fVoice.fFreq) != bitsOf(reference.fVoice.fFreq) ||
-            bitsOf(fast.fVoice.fPhase) != bitsOf(reference.fVoice.fPhase))
+            bitsOf(fast.fVoice.fPhase) != bitsOf(reference.fVoice.fPhase) ||
+            bitsOf(fast.fVoice.fTargetFreq) != bitsOf(reference.fVoice.fTargetFreq) ||
+            fast.fVoice.fNotesHeld != reference.fVoice.fNotesHeld)
             return ::testing::AssertionFailure() << "voice state differs";
         return ::testing::AssertionSuccess();
     }
@@ -102,8 +104,9 @@ public:
 // Random blocks with every kind of change between them: parameters at and
 // around their thresholds, programs, notes, sample rates, loud, silent and
 // non-finite input, noise waveform (same seed on both sides), both entries,
-// in place, runs longer and shorter than the engine's internal run length.
-// Two million frames.
+// in place, runs longer and shorter than the engine's internal run length;
+// MIDI at any frame of the block, also before it, past it and out of order,
+// several messages on one frame. Two million frames.
 TEST(BlockEngine, MatchesPerFrameDefinition) {
     TwinInstances twins;
     std::mt19937 random(20240611);
@@ -135,20 +138,6 @@ TEST(BlockEngine, MatchesPerFrameDefinition) {
         }
         if (chance(0.02)) twins.setProgram(pick(kNumPrograms));
         if (chance(0.02)) twins.setRate(chance(0.9) ? 44100.0f : static_cast<float>(8000 + pick(184001)));
-        while (chance(0.3)) {
-            const unsigned char channel = static_cast<unsigned char>(pick(16));
-            switch (pick(5)) {
-                case 0:
-                case 1:
-                    if (notesPlayed)
-                        twins.midi(0x90 | channel, static_cast<unsigned char>(pick(128)), static_cast<unsigned char>(pick(128)));
-                    break;
-                case 2: twins.midi(0x80 | channel, static_cast<unsigned char>(pick(128)), 0); break;
-                case 3: twins.midi(0xB0 | channel, chance(0.5) ? 126 : 123, 0); break;
-                default: twins.midi(0xE0 | channel, 0, 64); break;
-            }
-        }
-
         // The block's input.
         const int size = chance(0.5) ? blockSizes[pick(10)] : 1 + pick(700);
         std::vector<float> left(size), right(size);
@@ -163,6 +152,23 @@ TEST(BlockEngine, MatchesPerFrameDefinition) {
             }
         }
         if (chance(0.01)) left[pick(size)] = chance(0.5) ? std::numeric_limits<float>::quiet_NaN() : -std::numeric_limits<float>::infinity();
+
+        // MIDI for the block, mostly inside it.
+        while (chance(0.3)) {
+            const unsigned char channel = static_cast<unsigned char>(pick(16));
+            const VstInt32 delta = chance(0.9) ? pick(size) : chance(0.5) ? -1 - pick(100) : size + pick(100);
+            switch (pick(5)) {
+                case 0:
+                case 1:
+                    if (notesPlayed)
+                        twins.midi(0x90 | channel, static_cast<unsigned char>(pick(128)),
+                                   static_cast<unsigned char>(pick(128)), delta);
+                    break;
+                case 2: twins.midi(0x80 | channel, static_cast<unsigned char>(pick(128)), 0, delta); break;
+                case 3: twins.midi(0xB0 | channel, static_cast<unsigned char>(pick(3) == 0 ? 126 : 120 + 3 * pick(2)), 0, delta); break;
+                default: twins.midi(0xE0 | channel, 0, 64, delta); break;
+            }
+        }
 
         const bool accumulate = chance(0.3);
         ASSERT_TRUE(twins.processBlock(left, right, accumulate, chance(0.3), block)) << "block " << block;

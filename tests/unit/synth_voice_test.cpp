@@ -7,8 +7,11 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine_test_plugin.h"
+#include "plugin/midi_queue.h"
 #include "plugin/note_table.h"
 #include "plugin/synth_voice.h"
 
@@ -31,7 +34,7 @@ TEST(NoteTable, EntriesAreEqualTemperamentRoundedOnce) {
     EXPECT_NEAR(noteFrequency(127), 12543.85, 0.01);
 }
 
-TEST(Midi, EventsSetTargetCountAndEnvelope) {
+TEST(Midi, MessagesSetTargetCountAndEnvelope) {
     struct Step {
         unsigned char status, data1, data2;
         float targetFreq;
@@ -39,35 +42,41 @@ TEST(Midi, EventsSetTargetCountAndEnvelope) {
     };
     // One sequence, each message checked after it is applied.
     const Step steps[] = {
-        {0x90, 69, 100, 440.0f, 1, esAttack},       // note on starts the attack
-        {0x9F, 81, 1, 880.0f, 2, esAttack},         // any channel; a second note only moves the pitch
-        {0x80, 33, 0, 880.0f, 1, esAttack},         // any note-off counts
-        {0x93, 60, 0, 880.0f, 0, esRelease},        // velocity 0 is a note-off
-        {0xB0, 123, 0, 880.0f, 0, esRelease},       // other controllers are ignored
-        {0xE0, 0, 127, 880.0f, 0, esRelease},       // and pitch bend
-        {0x80, 60, 0, 880.0f, -1, esRelease},       // the count goes below 0
-        {0x90, 57, 100, 220.0f, 0, esRelease},      // so a note-on raises it only to 0
-        {0xB5, 126, 77, 220.0f, 0, esRelease},      // controller 126 resets the count
+        {0x90, 69, 100, 440.0f, 1, esAttack},         // note on starts the attack
+        {0x9F, 81, 1, 880.0f, 2, esAttack},           // any channel; a second note only moves the pitch
+        {0x80, 33, 0, 880.0f, 1, esAttack},           // any note-off counts
+        {0x93, 60, 0, 880.0f, 0, esRelease},          // velocity 0 is a note-off
+        {0x80, 60, 0, 880.0f, 0, esRelease},          // the count stops at 0
+        {0x90, 57, 100, 220.0f, 1, esAttack},         // so the next note starts an attack
+        {0xB0, 1, 64, 220.0f, 1, esAttack},           // other controllers are ignored
+        {0xE0, 0, 127, 220.0f, 1, esAttack},          // and pitch bend
+        {0xB5, 126, 77, 220.0f, 0, esRelease},        // controller 126 releases and resets the count
         {0x90, 0x80 | 69, 100, 440.0f, 1, esAttack},  // the note number's top bit is ignored
+        {0x9A, 72, 100, noteFrequency(72), 2, esAttack},
+        {0xB2, 123, 0, noteFrequency(72), 0, esRelease},      // all notes off, as controller 126
+        {0x90, 69, 100, 440.0f, 1, esAttack},
+        {0xBF, 120, 0, 440.0f, 0, esRelease},         // all sound off, as controller 126
     };
-    EngineTestPlugin plugin;
+    SynthVoice voice;
     for (const Step& step : steps) {
-        plugin.fVoice.fPhase = 5.0f;
-        EXPECT_EQ(plugin.midi(step.status, step.data1, step.data2), 1);
-        EXPECT_EQ(plugin.fVoice.fTargetFreq, step.targetFreq) << std::hex << int{step.status} << " " << int{step.data1};
-        EXPECT_EQ(plugin.fVoice.fNotesHeld, step.notesHeld) << std::hex << int{step.status} << " " << int{step.data1};
-        EXPECT_EQ(plugin.fVoice.fEnvState, step.envState) << std::hex << int{step.status} << " " << int{step.data1};
+        voice.fPhase = 5.0f;
+        voice.apply(voiceMessageOf(step.status, step.data1, step.data2));
+        EXPECT_EQ(voice.fTargetFreq, step.targetFreq) << std::hex << int{step.status} << " " << int{step.data1};
+        EXPECT_EQ(voice.fNotesHeld, step.notesHeld) << std::hex << int{step.status} << " " << int{step.data1};
+        EXPECT_EQ(voice.fEnvState, step.envState) << std::hex << int{step.status} << " " << int{step.data1};
         const bool noteOn = (step.status & 0xF0) == 0x90 && step.data2 != 0;
-        EXPECT_EQ(plugin.fVoice.fPhase, noteOn ? 0.0f : 5.0f);
+        EXPECT_EQ(voice.fPhase, noteOn ? 0.0f : 5.0f);
     }
 
-    // Controller 126 also releases an idle voice; a note-off leaves it idle.
-    EngineTestPlugin idle;
-    idle.midi(0x80, 60, 0);
-    EXPECT_EQ(idle.fVoice.fEnvState, esIdle);
-    idle.midi(0xB0, 126, 0);
-    EXPECT_EQ(idle.fVoice.fEnvState, esRelease);
-    EXPECT_EQ(idle.fVoice.fNotesHeld, 0);
+    // The stop controllers also release an idle voice; a note-off leaves it idle.
+    for (unsigned char number : {120, 123, 126}) {
+        SynthVoice idle;
+        idle.apply(voiceMessageOf(0x80, 60, 0));
+        EXPECT_EQ(idle.fEnvState, esIdle);
+        idle.apply(voiceMessageOf(0xB0, number, 0));
+        EXPECT_EQ(idle.fEnvState, esRelease) << "controller " << int{number};
+        EXPECT_EQ(idle.fNotesHeld, 0);
+    }
 
     // Other event types and empty lists change nothing; a null list is refused.
     EngineTestPlugin other;
@@ -82,8 +91,58 @@ TEST(Midi, EventsSetTargetCountAndEnvelope) {
     list.numEvents = -3;
     EXPECT_EQ(other.processEvents(&list), 1);
     EXPECT_EQ(other.processEvents(nullptr), 0);
+    run(other, 1);
     EXPECT_EQ(other.fVoice.fNotesHeld, 0);
     EXPECT_EQ(other.fVoice.fEnvState, esIdle);
+}
+
+// A message takes effect just before frame deltaFrames of the next block,
+// clamped to the block, and never before one that arrived earlier.
+TEST(MidiQueue, PlacesEachMessageAtItsFrame) {
+    constexpr VoiceMessage kNote{VoiceMessage::kNoteOn, 60}, kIgnored{VoiceMessage::kIgnored, 0};
+    struct Case {
+        const char* what;
+        VstInt32 blockFrames;
+        std::vector<std::pair<VstInt32, VoiceMessage>> sent;  // deltaFrames, message
+        std::vector<VstInt32> frames;                         // where each note takes effect
+    } cases[] = {
+        {"inside the block", 512, {{0, kNote}, {100, kNote}, {511, kNote}}, {0, 100, 511}},
+        {"same frame", 64, {{7, kNote}, {7, kNote}}, {7, 7}},
+        {"past the end: the last frame", 64, {{64, kNote}, {100000, kNote}}, {63, 63}},
+        {"before the start: the first frame", 64, {{-1, kNote}, {INT32_MIN, kNote}, {3, kNote}}, {0, 0, 3}},
+        {"held back by an earlier one", 512, {{300, kNote}, {100, kNote}, {400, kNote}, {0, kNote}}, {300, 300, 400, 400}},
+        {"held back past the end", 16, {{40, kNote}, {2, kNote}}, {15, 15}},
+        {"held back by an ignored one", 512, {{300, kIgnored}, {100, kNote}}, {300}},
+        {"a block of one frame", 1, {{0, kNote}, {5, kNote}, {-5, kNote}}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        MidiQueue queue;
+        for (const auto& [delta, message] : c.sent) EXPECT_TRUE(queue.push(delta, message)) << c.what;
+        // Each note-on raises the count by one: the count after frame f's
+        // messages tells how many took effect up to f.
+        SynthVoice voice;
+        std::vector<VstInt32> frames;
+        for (VstInt32 frame = 0; frame < c.blockFrames; ++frame) {
+            const VstInt32 next = queue.nextFrame(c.blockFrames);
+            queue.applyDue(voice, frame, c.blockFrames);
+            while (static_cast<VstInt32>(frames.size()) < voice.fNotesHeld) {
+                EXPECT_EQ(next, frame) << c.what;
+                frames.push_back(frame);
+            }
+        }
+        EXPECT_EQ(frames, c.frames) << c.what;
+        EXPECT_EQ(queue.nextFrame(c.blockFrames), c.blockFrames) << c.what;
+    }
+
+    // Room for 4096 messages; the next finds it full (the caller applies it at
+    // once), except one the voice ignores. Cleared, it has room again.
+    MidiQueue queue;
+    for (int i = 0; i < 4096; ++i) ASSERT_TRUE(queue.push(i % 100, kNote));
+    EXPECT_FALSE(queue.push(0, kNote));
+    EXPECT_TRUE(queue.push(0, kIgnored));
+    queue.clear();
+    EXPECT_TRUE(queue.push(0, kNote));
+    EXPECT_EQ(queue.nextFrame(512), 0);
 }
 
 // The frequency steps by (0.0001 + 0.3 x glide) per frame, 0.2701 Hz with
