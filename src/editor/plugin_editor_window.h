@@ -58,6 +58,9 @@ public:
     // values at once: the pointers and the waveform face, not only after the
     // first timer tick. Until then the controls send nothing.
     void attach(InstanceView& instance);
+    // Unbinds the window from its instance: from now on its controls send
+    // nothing. For a window closed while one of its handlers still runs.
+    void detach() { fInstance = nullptr; }
     // Copies the instance's values into fValues; any thread.
     void takeValues();
 

@@ -30,9 +30,33 @@ public:
     // The host's idle call, on the window's thread. On X11 the window handles
     // its events and its timer here; Windows delivers both by itself.
     virtual void idle() {}
+    // Asks the window system whether the window still exists: it goes with
+    // its parent when the host destroys that.
+    virtual bool exists() = 0;
+
+    // True while the window is handing an event or a timer tick to the
+    // surface. The surface's handlers may call out (to a host) and come back
+    // asking to free this window; its owner must wait until this is false,
+    // since the window's code and the surface's are still on the stack.
+    bool delivering() const { return deliveries_ > 0; }
 
 protected:
     NativeWindow() = default;
+
+    // Marks one delivery for its scope; deliveries may nest.
+    class Delivery {
+    public:
+        explicit Delivery(NativeWindow& window) : window_(window) { ++window_.deliveries_; }
+        ~Delivery() { --window_.deliveries_; }
+        Delivery(const Delivery&) = delete;
+        Delivery& operator=(const Delivery&) = delete;
+
+    private:
+        NativeWindow& window_;
+    };
+
+private:
+    int deliveries_ = 0;
 };
 
 }  // namespace gui

@@ -3,6 +3,7 @@
 
 #include "plugin/plugin_editor.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "editor/plugin_editor_window.h"
@@ -16,7 +17,11 @@ constexpr VstInt16 kDefaultHeight = 220;
 APluginEditor::APluginEditor(APlugin* plugin) : AEffEditor(plugin) {}
 
 APluginEditor::~APluginEditor() {
-    if (fWindow.load()) freeWindow();
+    if (fWindow.load()) {
+        plugin().setEditorClosed(true);
+        retireWindow();
+    }
+    fRetired.clear();
 }
 
 APlugin& APluginEditor::plugin() const {
@@ -40,53 +45,66 @@ bool APluginEditor::getRect(ERect** rect) {
 }
 
 bool APluginEditor::open(void* parentWindow) {
-    TPluginEditorWindow* window = fWindow.load();
-    if (!window) {
-        // A new window, from the form's initial state, inside the host's
-        // window. When the native window cannot be made (no parent, a parent
-        // that is gone, no display) nothing changes and the host hears so:
-        // claiming an editor that does not exist would leave the host
-        // waiting on a blank area.
-        std::unique_ptr<TPluginEditorWindow> created;
-        try {
-            created = std::make_unique<TPluginEditorWindow>();
-            fNativeWindow = gui::NativeWindow::create(parentWindow, *created);
-        } catch (...) {  // out of memory: no editor, and nothing may leave through the C interface
-            fNativeWindow.reset();
-        }
-        if (!fNativeWindow) return false;
-        created->attach(plugin());
-        window = created.release();
-        fWindow.store(window);
-    }
+    freeRetired();
+    // A window is shown again where it is. Any other open builds a new one in
+    // the window given: the first open, a host that moves its editor to
+    // another window, a host that destroyed the window the editor was in.
+    // When no window can be made there (no parent, a parent that is gone, no
+    // display) the host hears so: claiming an editor that is not there would
+    // leave the host waiting on a blank area.
+    const bool inPlace = fWindow.load() && parentWindow == fParentWindow && fNativeWindow->exists();
+    if (!inPlace && !createWindow(parentWindow)) return false;
     ++fOpenCount;
     plugin().setEditorClosed(false);
 
     // A window shown again also shows the current values at once, not only
     // after the first timer tick.
     fNativeWindow->show();
-    window->UpdaterTimer();
+    fWindow.load()->UpdaterTimer();
     fNativeWindow->repaint();
     return true;
 }
 
+bool APluginEditor::createWindow(void* parent) {
+    std::unique_ptr<TPluginEditorWindow> window;
+    std::unique_ptr<gui::NativeWindow> native;
+    try {
+        window = std::make_unique<TPluginEditorWindow>();
+        native = gui::NativeWindow::create(parent, *window);
+        // Room to retire this window and the one it replaces.
+        fRetired.reserve(fRetired.size() + 2);
+    } catch (...) {  // out of memory: no editor, and nothing may leave through the C interface
+        return false;
+    }
+    if (!native) return false;
+    if (fWindow.load()) retireWindow();
+    window->attach(plugin());
+    fNativeWindow = std::move(native);
+    fParentWindow = parent;
+    fWindow.store(window.release());
+    return true;
+}
+
 void APluginEditor::close() {
+    freeRetired();
     if (fWindow.load()) fNativeWindow->hide();
     fOpenCount = fOpenCount > 1 ? fOpenCount - 1 : 0;
     if (fOpenCount == 0) {
         plugin().setEditorClosed(true);
-        if (fWindow.load()) freeWindow();
+        if (fWindow.load()) retireWindow();
     }
 }
 
 void APluginEditor::idle() {
     AEffEditor::idle();
     if (fNativeWindow) fNativeWindow->idle();
+    // A handler run by that idle call may have closed the window.
+    freeRetired();
 }
 
-// Announce, then look: close() unpublishes the window before it reads the
-// counter (both sequentially consistent), so either this call sees no
-// window, or close() sees this call and waits for it before freeing.
+// Announce, then look: retireWindow() unpublishes the window before it reads
+// the counter (both sequentially consistent), so either this call sees no
+// window, or retireWindow() sees this call and waits for it.
 void APluginEditor::update() {
     if (plugin().editorClosed()) return;
     fUpdatesRunning.fetch_add(1);
@@ -94,11 +112,19 @@ void APluginEditor::update() {
     fUpdatesRunning.fetch_sub(1);
 }
 
-void APluginEditor::freeWindow() {
-    plugin().setEditorClosed(true);
-    TPluginEditorWindow* window = fWindow.exchange(nullptr);
+void APluginEditor::retireWindow() {
+    std::unique_ptr<TPluginEditorWindow> window(fWindow.exchange(nullptr));
     // An update() that saw the window is copying seven values; it is short.
     while (fUpdatesRunning.load() != 0) std::this_thread::yield();
-    fNativeWindow.reset();
-    delete window;
+    window->detach();
+    fNativeWindow->hide();
+    fParentWindow = nullptr;
+    fRetired.push_back({std::move(window), std::move(fNativeWindow)});
+    freeRetired();
+}
+
+void APluginEditor::freeRetired() {
+    fRetired.erase(std::remove_if(fRetired.begin(), fRetired.end(),
+                                  [](const RetiredWindow& retired) { return !retired.native->delivering(); }),
+                   fRetired.end());
 }

@@ -364,6 +364,134 @@ TEST_F(Editor, HidingTheWindowMidDragEndsTheDrag) {
 
 #endif
 
+#if ORVALUNE_NATIVE_WINDOWS
+
+// A host may answer the audioMasterAutomate of a slider drag by closing the
+// editor, or by closing and opening it again, inside the callback, while the
+// slider's handler is still running. The window must outlive that handler
+// (AddressSanitizer reports a use after free at once), the host's next
+// editor request frees it, and a window opened in the callback works.
+TEST_F(Editor, HostClosesOrReopensTheEditorFromTheAutomationCallback) {
+    struct Case {
+        const char* name;
+        bool reopen;
+    } cases[] = {{"close", false}, {"close, then open", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::PluginInstance* self = nullptr;
+        int automations = 0;
+        VstIntPtr reopened = -1;
+        host::HostOptions options;
+        options.answer = [&](const host::HostRequest& request) -> VstIntPtr {
+            if (request.opcode != audioMasterAutomate || automations++ > 0) return 0;
+            closeEditor(*self);
+            if (c.reopen) reopened = openEditor(*self, window.handle());
+            return 0;
+        };
+        plugin = openInstance(options);
+        self = plugin.get();
+        ASSERT_EQ(openEditor(*plugin, window.handle()), 1);
+        idle();
+        auto shown = children();
+        ASSERT_EQ(shown.size(), 1u);
+
+        sendMouse(shown[0].id, Mouse::LeftDown, 150 + 59, 78);  // on the morph slider
+        ASSERT_TRUE(idleUntil([&] { return automations > 0; })) << "the press never reached the slider";
+        EXPECT_FLOAT_EQ(plugin->getParameter(kMorphTime), 59.0f / 118.0f);
+        idle();
+
+        shown = children();
+        if (!c.reopen) {
+            EXPECT_TRUE(shown.empty()) << "the closed window was never freed";
+        } else {
+            EXPECT_EQ(reopened, 1);
+            ASSERT_EQ(shown.size(), 1u) << "the window closed in the callback was never freed";
+            EXPECT_TRUE(shown[0].visible);
+            sendMouse(shown[0].id, Mouse::LeftDown, 150 + 30, 78);
+            EXPECT_TRUE(idleUntil([&] { return automations > 1; })) << "the reopened window takes no input";
+            EXPECT_FLOAT_EQ(plugin->getParameter(kMorphTime), 30.0f / 118.0f);
+            sendMouse(shown[0].id, Mouse::LeftUp, 150 + 30, 78);
+            closeEditor(*plugin);
+            EXPECT_TRUE(children().empty());
+        }
+        plugin.reset();  // its callback refers to this iteration's locals
+    }
+}
+
+#endif
+
+// A host that moves its editor to another window of its own opens it there
+// without closing it first, also after it destroyed the window the editor was
+// in. The editor appears, painted, in the window given last, and nothing is
+// left in the first one; the opens still count, so two closes free it.
+TEST_F(Editor, OpenIntoAnotherParentMovesTheEditorThere) {
+    for (const bool destroyFirst : {false, true}) {
+        SCOPED_TRACE(destroyFirst ? "first window destroyed" : "first window still there");
+        HostWindow first;
+        ASSERT_EQ(openEditor(*plugin, first.handle()), 1);
+        std::vector<std::uint32_t> painted;
+        ASSERT_TRUE(idleUntil([&] {
+            const auto shown = first.children();
+            painted = shown.size() == 1 ? first.pixelsOf(shown[0]) : std::vector<std::uint32_t>{};
+            return !painted.empty();
+        }));
+        if (destroyFirst) first.destroy();
+
+        ASSERT_EQ(openEditor(*plugin, window.handle()), 1);
+        idle();
+        auto shown = children();
+        ASSERT_EQ(shown.size(), 1u) << "the editor is not in the window given last";
+        EXPECT_TRUE(shown[0].visible);
+        EXPECT_EQ(shown[0].x, 0);
+        EXPECT_EQ(shown[0].y, 0);
+        EXPECT_EQ(shown[0].width, kEditorWidth);
+        EXPECT_EQ(shown[0].height, kEditorHeight);
+        EXPECT_TRUE(first.children().empty()) << "the editor was left behind in the first window";
+        first.destroy();  // it lies on top of the second window and would hide the pixels
+        EXPECT_TRUE(idleUntil([&] { return window.pixelsOf(shown[0]) == painted; }))
+            << "the moved editor does not show itself";
+
+        closeEditor(*plugin);
+        ASSERT_EQ(children().size(), 1u);
+        closeEditor(*plugin);
+        EXPECT_TRUE(children().empty());
+    }
+}
+
+// An open into a window that cannot hold the editor answers 0 also while the
+// editor is open elsewhere, and leaves it where it is: shown, and freed by
+// the one close that matches the open that succeeded.
+TEST_F(Editor, OpenIntoMissingParentWhileOpenFailsAndKeepsTheEditor) {
+    std::vector<char> zeroes(512, 0);
+    HostWindow stale;
+    void* const staleHandle = stale.handle();
+    ASSERT_EQ(openEditor(*plugin, staleHandle), 1);
+    idle();
+    stale.destroy();  // the editor's window goes with it
+    EXPECT_EQ(openEditor(*plugin, staleHandle), 0) << "answered 1 for a window that is gone";
+    closeEditor(*plugin);
+
+    struct Case {
+        const char* name;
+        void* parent;
+    } cases[] = {
+        {"null", nullptr},
+        {"destroyed window", window.goneWindow()},
+        {"pointer to a zeroed buffer", zeroes.data()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openEditor(*plugin, window.handle()), 1);
+        EXPECT_EQ(openEditor(*plugin, c.parent), 0);
+        idle();
+        auto shown = children();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].visible);
+        closeEditor(*plugin);
+        EXPECT_TRUE(children().empty()) << "the failed open must not count";
+    }
+}
+
 TEST_F(Editor, WindowFollowsParametersWhileOpen) {
     plugin->setParameter(kVolume, 0.0f);
     plugin->setParameter(kMorphTime, 0.0f);

@@ -39,6 +39,7 @@ public:
     void show() override;
     void hide() override;
     void repaint() override;
+    bool exists() override { return window_ && IsWindow(window_); }
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -113,6 +114,7 @@ LRESULT CALLBACK Win32Window::procedure(HWND window, UINT message, WPARAM wParam
         self->window_ = nullptr;
         return DefWindowProcA(window, message, wParam, lParam);
     }
+    Delivery delivery(*self);
     return self->handle(message, wParam, lParam);
 }
 

@@ -109,6 +109,7 @@ public:
     void hide() override;
     void repaint() override;
     void idle() override;
+    bool exists() override;
 
 private:
     void handle(const XEvent& event);
@@ -236,6 +237,8 @@ void X11Window::repaint() {
 }
 
 void X11Window::idle() {
+    // Every event and the timer may reach the surface's handlers.
+    Delivery delivery(*this);
     // Reading events sends no request, and every earlier request was
     // synchronised by its trap: no error can arrive here.
     while (alive_ && XPending(display_)) {
@@ -246,6 +249,17 @@ void X11Window::idle() {
     if (!alive_) return;
     runTimer();
     repaint();
+}
+
+bool X11Window::exists() {
+    if (!alive_) return false;
+    // The DestroyNotify of a parent destroyed since the last idle has not
+    // been read yet: ask the server.
+    x11::ErrorTrap trap(display_);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window_, &attributes)) alive_ = false;
+    checkAlive(trap);
+    return alive_;
 }
 
 void X11Window::handle(const XEvent& event) {
