@@ -155,8 +155,19 @@ protected:
 
     std::vector<HostWindow::Child> children() { return window.children(); }
 
+    // Parents that cannot hold a window. A pointer to a zeroed buffer is what
+    // a careless host sends for every request (on X11 a bogus id).
+    struct UnusableParent {
+        const char* name;
+        void* parent;
+    };
+    std::vector<UnusableParent> unusableParents() {
+        return {{"null", nullptr}, {"destroyed window", window.goneWindow()}, {"pointer to a zeroed buffer", zeroes.data()}};
+    }
+
     HostWindow& window = sharedHostWindow();
     std::unique_ptr<host::PluginInstance> plugin = openInstance();
+    std::vector<char> zeroes = std::vector<char>(512, 0);
 };
 
 TEST_F(Editor, RectWhileOpenAndAfterClose) {
@@ -224,19 +235,9 @@ TEST_F(Editor, OpenOpenCloseClose) {
 
 // Parents that cannot hold a window: the open answers 0, creates nothing and
 // leaves the editor closed (one open and one close afterwards free the
-// window again), and the host process lives on. A pointer to a zeroed buffer
-// is what a careless host sends for every request (on X11 a bogus id).
+// window again), and the host process lives on.
 TEST_F(Editor, OpenIntoMissingParentFailsAndStaysClosed) {
-    std::vector<char> zeroes(512, 0);
-    struct Case {
-        const char* name;
-        void* parent;
-    } cases[] = {
-        {"null", nullptr},
-        {"destroyed window", window.goneWindow()},
-        {"pointer to a zeroed buffer", zeroes.data()},
-    };
-    for (const Case& c : cases) {
+    for (const UnusableParent& c : unusableParents()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(openEditor(*plugin, c.parent), 0);
         idle();
@@ -462,7 +463,6 @@ TEST_F(Editor, OpenIntoAnotherParentMovesTheEditorThere) {
 // editor is open elsewhere, and leaves it where it is: shown, and freed by
 // the one close that matches the open that succeeded.
 TEST_F(Editor, OpenIntoMissingParentWhileOpenFailsAndKeepsTheEditor) {
-    std::vector<char> zeroes(512, 0);
     HostWindow stale;
     void* const staleHandle = stale.handle();
     ASSERT_EQ(openEditor(*plugin, staleHandle), 1);
@@ -471,15 +471,7 @@ TEST_F(Editor, OpenIntoMissingParentWhileOpenFailsAndKeepsTheEditor) {
     EXPECT_EQ(openEditor(*plugin, staleHandle), 0) << "answered 1 for a window that is gone";
     closeEditor(*plugin);
 
-    struct Case {
-        const char* name;
-        void* parent;
-    } cases[] = {
-        {"null", nullptr},
-        {"destroyed window", window.goneWindow()},
-        {"pointer to a zeroed buffer", zeroes.data()},
-    };
-    for (const Case& c : cases) {
+    for (const UnusableParent& c : unusableParents()) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(openEditor(*plugin, window.handle()), 1);
         EXPECT_EQ(openEditor(*plugin, c.parent), 0);
@@ -533,9 +525,7 @@ TEST_F(Editor, WindowFollowsParametersWhileOpen) {
 // host's own errors afterwards.
 TEST_F(Editor, X11ErrorsStayWithThePlugin) {
     HostErrorHandler hostHandler;
-    std::vector<char> zeroes(512, 0);
-    EXPECT_EQ(openEditor(*plugin, window.goneWindow()), 0);
-    EXPECT_EQ(openEditor(*plugin, zeroes.data()), 0);
+    for (const UnusableParent& c : unusableParents()) EXPECT_EQ(openEditor(*plugin, c.parent), 0) << c.name;
     HostWindow own;
     ASSERT_EQ(openEditor(*plugin, own.handle()), 1);
     idle();
