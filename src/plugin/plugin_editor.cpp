@@ -114,7 +114,7 @@ void APluginEditor::update() {
 
 void APluginEditor::retireWindow() {
     std::unique_ptr<TPluginEditorWindow> window(fWindow.exchange(nullptr));
-    // An update() that saw the window is copying seven values; it is short.
+    // An update() that saw the window is copying the values; it is short.
     while (fUpdatesRunning.load() != 0) std::this_thread::yield();
     window->detach();
     fNativeWindow->hide();
