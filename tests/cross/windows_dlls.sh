@@ -3,11 +3,15 @@
 # `main`, and imports from Windows system DLLs only (the C++ runtime is linked
 # in), also among the DLLs it loads late (USER32 and GDI32 are delay-loaded,
 # which the import table does not show, so every DLL name in the binary is
-# checked). The 32-bit DLL, the primary binary, cannot be run on this machine.
+# checked), and every import slot the code calls through filled at run time
+# (import_slots.py). The 32-bit DLL, the primary binary, cannot be run
+# natively on this machine (tests/win32/editor_wine32.sh runs it under
+# emulation).
 #
 #   BUILD_ROOT=build tests/cross/windows_dlls.sh      the builds' DLLs
 #   tests/cross/windows_dlls.sh WIN32_DLL WIN64_DLL   any two (the released ones)
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 if [ $# -eq 2 ]; then
   win32=$1 win64=$2
 else
@@ -32,6 +36,7 @@ check() {
   while read -r name; do
     [[ "${name,,}" =~ $allowed ]] || { echo "$dll: uses $name, not a Windows system DLL"; failed=1; }
   done <<<"$imports"$'\n'"$loaded"
+  "$here/import_slots.py" "$objdump" "$dll" || failed=1
   echo "$dll: $format, exports main, imports $(echo $imports), names $(echo $loaded)"
 }
 
