@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/formant_coeffs.h"
+#include "engine/formant_coeffs.h"
 #include "plugin_instance.h"
 #include "plugin_library.h"
 

@@ -25,7 +25,7 @@ import subprocess
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-COEFFS = ROOT / "src" / "plugin" / "formant_coeffs.h"
+COEFFS = ROOT / "src" / "engine" / "formant_coeffs.h"
 VOWELS = "aeiou"
 RATES = [44100, 48000, 88200, 96000]
 # Libraries every Linux system has: named once, not one by one.

@@ -4,14 +4,14 @@
 // engine; the instance implements this view.
 #pragma once
 
-#include "plugin/parameter_list.h"
+#include "engine/parameter_list.h"
 
 class InstanceView {
 public:
     // Sets a parameter (index from PluginParameter) without telling the host.
-    virtual void setParameter(VstInt32 index, float value) = 0;
+    virtual void setParameter(std::int32_t index, float value) = 0;
     // Sets a parameter, then tells the host so that it can record automation.
-    virtual void setParameterAutomated(VstInt32 index, float value) = 0;
+    virtual void setParameterAutomated(std::int32_t index, float value) = 0;
     // The current parameter values, as the window displays them; any thread.
     virtual ParameterValues displayedValues() const = 0;
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "editor/plugin_editor_form.h"
-#include "plugin/random.h"
+#include "engine/random.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ void TPluginEditorWindow::attach(InstanceView& instance) {
 void TPluginEditorWindow::takeValues() {
     if (!fInstance) return;
     const ParameterValues values = fInstance->displayedValues();
-    for (VstInt32 index = 0; index < kNumParams; ++index) fValues[index].set(values.value[index]);
+    for (std::int32_t index = 0; index < kNumParams; ++index) fValues[index].set(values.value[index]);
 }
 
 // Setters are skipped until the window is attached to its instance.

@@ -15,7 +15,7 @@
 
 #include "editor/instance_view.h"
 #include "gui/form.h"
-#include "vst/shared_value.h"
+#include "engine/shared_value.h"
 
 class TPluginEditorWindow : public gui::Form {
 public:

@@ -1,7 +1,7 @@
 // The library's single export, `main`, and its load-time start-up.
 
 #include "entry/library_start.h"
-#include "plugin/plugin.h"
+#include "vst2/plugin.h"
 
 #if defined(_WIN32)
 #include <windows.h>

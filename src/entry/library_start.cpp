@@ -2,7 +2,7 @@
 
 #include <xmmintrin.h>
 
-#include "plugin/value_text.h"
+#include "vst2/value_text.h"
 
 #if defined(_WIN32)
 #include <windows.h>

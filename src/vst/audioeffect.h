@@ -6,7 +6,7 @@
 #pragma once
 
 #include "vst/aeffect.h"
-#include "vst/shared_value.h"
+#include "engine/shared_value.h"
 
 class AudioEffect;
 
@@ -61,7 +61,8 @@ public:
     virtual void getParameterDisplay(VstInt32 /*index*/, char* text) { *text = 0; }
     virtual void getParameterName(VstInt32 /*index*/, char* text) { *text = 0; }
     virtual float getVu() { return 0.0f; }
-    virtual void setSampleRate(float rate) { sampleRate.set(rate); }
+    // The host's sample rate, for the plug-in to hand to its sound engine.
+    virtual void setSampleRate(float /*rate*/) {}
     // Every processing call names its own frame count: the announced block
     // size is not needed.
     virtual void setBlockSize(VstInt32 /*size*/) {}
@@ -90,7 +91,6 @@ protected:
     void setFlag(VstInt32 flag, bool state) noexcept;
 
     AEffect cEffect;
-    SharedValue<float> sampleRate{44100.0f};
     AEffEditor* editor = nullptr;
     VstInt32 numPrograms;
     SharedValue<VstInt32> curProgram{0};

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "plugin/random.h"
+#include "engine/random.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine_test_plugin.h"
-#include "plugin/formant_coeffs.h"
-#include "plugin/random.h"
+#include "engine/formant_coeffs.h"
+#include "engine/random.h"
 
 namespace {
 

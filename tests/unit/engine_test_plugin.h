@@ -1,18 +1,32 @@
-// TestPlugin with the sound engine's state and its per-frame definition open
+// TestPlugin with the engine's sound state and its per-frame definition open
 // to the engine's unit tests.
 #pragma once
+
+#include <vector>
 
 #include "event_list.h"
 #include "test_plugin.h"
 
 class EngineTestPlugin : public TestPlugin {
 public:
-    using APlugin::fFilterMem;
-    using APlugin::formantFilter;
-    using APlugin::fVoice;
-    using APlugin::fMidiQueue;
-    using APlugin::processFrameByFrame;
-    using APlugin::processSample;
+    SynthVoice& fVoice = EngineProbe::voice(fEngine);
+    double (&fFilterMem)[kNumVowels][kFilterOrder] = EngineProbe::filterMem(fEngine);
+
+    void processSample(float& left, float& right) { EngineProbe::processSample(fEngine, left, right); }
+    float formantFilter(int vowel, float input) { return EngineProbe::formantFilter(fEngine, vowel, input); }
+    // A block frame by frame, written over the outputs or, accumulating, added
+    // to them as the host's accumulating call does.
+    void processFrameByFrame(float** inputs, float** outputs, VstInt32 frames, bool accumulate) {
+        if (!accumulate) return EngineProbe::processFrameByFrame(fEngine, inputs, outputs, frames);
+        const auto length = static_cast<std::size_t>(frames > 0 ? frames : 0);
+        std::vector<float> left(length), right(length);
+        float* own[2] = {left.data(), right.data()};
+        EngineProbe::processFrameByFrame(fEngine, inputs, own, frames);
+        for (std::size_t i = 0; i < length; ++i) {
+            outputs[0][i] += left[i];
+            outputs[1][i] += right[i];
+        }
+    }
 
     // The host's rate request: stores the rate and nothing else.
     void setRate(float rate) { setSampleRate(rate); }

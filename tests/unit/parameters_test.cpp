@@ -48,7 +48,7 @@ TEST(Parameters, SetterClampsIntoZeroToOne) {
         for (VstInt32 i = 0; i < kNumParams; ++i) {
             plugin.setParameter(i, c.given);
             EXPECT_EQ(plugin.getParameter(i), c.stored) << "parameter " << i << " given " << c.given;
-            EXPECT_EQ(plugin.fPrograms[0]->value(i)->get(), c.stored);
+            EXPECT_EQ(plugin.fPrograms[0].value(i)->get(), c.stored);
         }
     }
     // -0.0 passes the clamp and is stored as given.
@@ -101,7 +101,7 @@ TEST(Parameters, MorphTimeSetsLengthFromSampleRate) {
     };
     for (const Case& c : cases) {
         TestPlugin plugin;
-        plugin.sampleRate.set(c.rate);
+        plugin.setSampleRate(c.rate);
         plugin.setParameter(kMorphTime, c.value);
         EXPECT_EQ(plugin.fMorphLen.get(), c.frames) << "rate " << c.rate << " value " << c.value;
     }
@@ -181,7 +181,7 @@ TEST(Programs, EachProgramKeepsItsOwnValues) {
     EXPECT_EQ(plugin.getParameter(kVowel), 0.3f);
     plugin.setProgram(5);
     EXPECT_EQ(plugin.getParameter(kGlide), 0.75f);
-    EXPECT_EQ(plugin.fPrograms[0]->value(kGlide)->get(), 0.9f) << "program 0 was never current while changed";
+    EXPECT_EQ(plugin.fPrograms[0].value(kGlide)->get(), 0.9f) << "program 0 was never current while changed";
 }
 
 TEST(Programs, SelectionOutsideRangeChangesNothing) {

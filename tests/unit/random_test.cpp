@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/random.h"
+#include "engine/random.h"
 #include "test_plugin.h"
 
 namespace {

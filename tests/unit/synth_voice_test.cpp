@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine_test_plugin.h"
-#include "plugin/midi_queue.h"
-#include "plugin/note_table.h"
-#include "plugin/synth_voice.h"
+#include "engine/midi_queue.h"
+#include "engine/note_table.h"
+#include "engine/synth_voice.h"
 
 namespace {
 

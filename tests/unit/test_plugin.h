@@ -1,16 +1,35 @@
-// APlugin with its fields open to in-process tests, created with a host
-// callback that records what the plug-in sends.
+// APlugin with its engine's sound state open to in-process tests, created
+// with a host callback that records what the plug-in sends.
 #pragma once
 
 #include <vector>
 
-#include "plugin/plugin.h"
+#include "vst2/plugin.h"
 
 struct RecordedRequest {
     VstInt32 opcode;
     VstInt32 index;
     VstIntPtr value;
     float opt;
+};
+
+// The tests' view inside an Engine (its friend).
+class EngineProbe {
+public:
+    static float (&gain(Engine& engine))[kNumVowels] { return engine.fGain; }
+    static float (&gainFrom(Engine& engine))[kNumVowels] { return engine.fGainFrom; }
+    static float (&gainTo(Engine& engine))[kNumVowels] { return engine.fGainTo; }
+    static std::int32_t& morphPos(Engine& engine) { return engine.fMorphPos; }
+    static SharedValue<std::int32_t>& morphLen(Engine& engine) { return engine.fMorphLen; }
+    static SynthVoice& voice(Engine& engine) { return engine.fVoice; }
+    static double (&filterMem(Engine& engine))[kNumVowels][kFilterOrder] { return engine.fFilterMem; }
+    static void takeMorphRequest(Engine& engine) { engine.takeMorphRequest(); }
+    static void processSample(Engine& engine, float& left, float& right) { engine.processSample(left, right); }
+    static float formantFilter(Engine& engine, int vowel, float input) { return engine.formantFilter(vowel, input); }
+    static void processFrameByFrame(Engine& engine, const float* const* inputs, float* const* outputs,
+                                    std::int32_t frames) {
+        engine.processFrameByFrame(inputs, outputs, frames);
+    }
 };
 
 class TestPlugin : public APlugin {
@@ -26,14 +45,15 @@ public:
     using APlugin::curProgram;
     using APlugin::editor;
     using APlugin::fEditorClosed;
-    using APlugin::fGain;
-    using APlugin::fGainFrom;
-    using APlugin::fGainTo;
-    using APlugin::fMorphLen;
-    using APlugin::fMorphPos;
     using APlugin::fPrograms;
-    using APlugin::sampleRate;
-    using APlugin::takeMorphRequest;
+
+    // The engine's morph state, by the names the engine uses.
+    float (&fGain)[kNumVowels] = EngineProbe::gain(fEngine);
+    float (&fGainFrom)[kNumVowels] = EngineProbe::gainFrom(fEngine);
+    float (&fGainTo)[kNumVowels] = EngineProbe::gainTo(fEngine);
+    std::int32_t& fMorphPos = EngineProbe::morphPos(fEngine);
+    SharedValue<std::int32_t>& fMorphLen = EngineProbe::morphLen(fEngine);
+    void takeMorphRequest() { EngineProbe::takeMorphRequest(fEngine); }
 
 private:
     static VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*,

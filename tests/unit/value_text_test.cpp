@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "plugin/value_text.h"
+#include "vst2/value_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "editor/plugin_editor_window.h"
-#include "plugin/plugin.h"
+#include "vst2/plugin.h"
 #include "picture_file.h"
 
 namespace render {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "errors.h"
-#include "plugin/parameter_list.h"
+#include "engine/parameter_list.h"
 
 namespace render {
 

@@ -13,9 +13,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
-#include "plugin/synth_voice.h"
-#include "vst/aeffect.h"
+#include "engine/synth_voice.h"
 
 class MidiQueue {
 public:
@@ -26,7 +26,7 @@ public:
     // the caller then applies the message at once, so that no note-off is lost.
     // A message the voice ignores takes no room, but holds back the messages
     // after it to its frame all the same.
-    bool push(VstInt32 deltaFrames, VoiceMessage message) {
+    bool push(std::int32_t deltaFrames, VoiceMessage message) {
         latest_ = std::max(latest_, deltaFrames);
         if (message.kind == VoiceMessage::kIgnored) return true;
         if (size_ == kCapacity) return false;
@@ -37,12 +37,12 @@ public:
     // ---- A block of `blockFrames` frames (at least 1) -----------------------------
     // The frame at which the next message takes effect; blockFrames when none
     // is left.
-    VstInt32 nextFrame(VstInt32 blockFrames) const {
+    std::int32_t nextFrame(std::int32_t blockFrames) const {
         return next_ < size_ ? std::min(entries_[next_].frame, blockFrames - 1) : blockFrames;
     }
     // Applies the messages due at `frame` (and any still left from before it)
     // to the voice, in arrival order.
-    void applyDue(SynthVoice& voice, VstInt32 frame, VstInt32 blockFrames) {
+    void applyDue(SynthVoice& voice, std::int32_t frame, std::int32_t blockFrames) {
         while (next_ < size_ && std::min(entries_[next_].frame, blockFrames - 1) <= frame)
             voice.apply(entries_[next_++].message);
     }
@@ -51,11 +51,11 @@ public:
 
 private:
     struct Entry {
-        VstInt32 frame;  // deltaFrames, raised to the latest one before it, at least 0
+        std::int32_t frame;  // deltaFrames, raised to the latest one before it, at least 0
         VoiceMessage message;
     };
     Entry entries_[kCapacity];
     int size_ = 0;
     int next_ = 0;         // the first entry not yet applied
-    VstInt32 latest_ = 0;  // the largest deltaFrames so far
+    std::int32_t latest_ = 0;  // the largest deltaFrames so far
 };

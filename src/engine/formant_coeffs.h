@@ -3,7 +3,7 @@
 // the subnormal range.
 #pragma once
 
-#include "plugin/parameter_list.h"  // kNumVowels: a, e, i, o, u
+#include "engine/parameter_list.h"  // kNumVowels: a, e, i, o, u
 
 constexpr int kFilterOrder = 10;  // past outputs per formant filter
 

@@ -1,4 +1,4 @@
-#include "plugin/random.h"
+#include "engine/random.h"
 
 #include <atomic>
 #include <chrono>

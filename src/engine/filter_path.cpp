@@ -1,5 +1,5 @@
-// Audio processing: the two block entries, the vowel morph, and the
-// definition of one frame (processSample and formantFilter).
+// Audio processing: a block, the vowel morph, and the definition of one frame
+// (processSample and formantFilter).
 //
 // A block goes in runs of up to FormantBank::kMaxFrames frames: the voice or
 // the host's input gives each frame's filter input and dry values, then
@@ -16,15 +16,15 @@
 #include <limits>
 #include <utility>
 
-#include "plugin/formant_coeffs.h"
-#include "plugin/plugin.h"
-#include "plugin/synth_voice.h"
+#include "engine/engine.h"
+#include "engine/formant_coeffs.h"
+#include "engine/synth_voice.h"
 
 namespace {
 
 float toFloat(double value) noexcept { return static_cast<float>(value); }
 
-bool hasStereo(float** buffers) noexcept { return buffers && buffers[0] && buffers[1]; }
+bool hasStereo(const float* const* buffers) noexcept { return buffers && buffers[0] && buffers[1]; }
 
 // Left and right folded into the filter input.
 float foldToMono(float left, float right) noexcept {
@@ -40,38 +40,30 @@ float clip(float value) noexcept {
 
 }  // namespace
 
-// ---- Block entries -------------------------------------------------------------
+// ---- A block ------------------------------------------------------------------------
 
-void APlugin::process(float** inputs, float** outputs, VstInt32 sampleFrames) {
-    processBlock(inputs, outputs, sampleFrames, true);
-}
-
-void APlugin::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
-    processBlock(inputs, outputs, sampleFrames, false);
-}
-
-void APlugin::processBlock(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate) {
+void Engine::process(const float* const* inputs, float* const* outputs, std::int32_t sampleFrames) {
     if (sampleFrames <= 0 || !hasStereo(inputs) || !hasStereo(outputs)) return;
     takeMorphRequest();
 
-    const VoiceSettings voiceSettings{fGlide.get(), fAttack.get(), fRelease.get(), fWaveform.get(), sampleRate.get()};
+    const VoiceSettings voiceSettings{fGlide.get(), fAttack.get(), fRelease.get(), fWaveform.get(), fSampleRate.get()};
     const double dryWet = fDryWet.get();
     const FormantBank::Mix mix{dryWet, 1.0 - dryWet, outputGain(fVolume.get())};
-    const VstInt32 morphLength = fMorphLen.get();
+    const std::int32_t morphLength = fMorphLen.get();
 
     fBank.loadHistory(fFilterMem);
     for (std::int64_t offset = 0; offset < sampleFrames; offset += FormantBank::kMaxFrames) {
         const int frames = static_cast<int>(std::min<std::int64_t>(FormantBank::kMaxFrames, sampleFrames - offset));
-        const auto first = static_cast<VstInt32>(offset);
+        const auto first = static_cast<std::int32_t>(offset);
         prepareSources(voiceSettings, inputs, first, frames, sampleFrames);
-        fBank.run(frames, morphOver(morphLength, frames), mix, accumulate, outputs[0] + first, outputs[1] + first);
+        fBank.run(frames, morphOver(morphLength, frames), mix, outputs[0] + first, outputs[1] + first);
     }
     fBank.storeHistory(fFilterMem);
     fMidiQueue.clear();
 }
 
-void APlugin::prepareSources(const VoiceSettings& settings, float** inputs, VstInt32 offset, int frames,
-                             VstInt32 blockFrames) {
+void Engine::prepareSources(const VoiceSettings& settings, const float* const* inputs, std::int32_t offset, int frames,
+                            std::int32_t blockFrames) {
     const float* left = inputs[0] + offset;
     const float* right = inputs[1] + offset;
     for (int begin = 0; begin < frames;) {
@@ -82,7 +74,7 @@ void APlugin::prepareSources(const VoiceSettings& settings, float** inputs, VstI
     }
 }
 
-void APlugin::prepareFrames(const VoiceSettings& settings, const float* left, const float* right, int begin, int end) {
+void Engine::prepareFrames(const VoiceSettings& settings, const float* left, const float* right, int begin, int end) {
     SynthVoice& voice = fVoice;
     // An idle voice at rest stays silent for the whole run: only the input
     // passes.
@@ -128,7 +120,7 @@ void APlugin::prepareFrames(const VoiceSettings& settings, const float* left, co
 
 // ---- Vowel morph ----------------------------------------------------------------
 
-FormantBank::Morph APlugin::morphOver(VstInt32 morphLength, int frames) {
+FormantBank::Morph Engine::morphOver(std::int32_t morphLength, int frames) {
     // The frames of the run in which the counter, once incremented, is still
     // below the length; from the next frame on the gains rest on fGainTo.
     const std::int64_t running =
@@ -140,7 +132,7 @@ FormantBank::Morph APlugin::morphOver(VstInt32 morphLength, int frames) {
     }
     // Leave the counter and the gains where frame-by-frame steps would.
     if (running == frames) {
-        fMorphPos = static_cast<VstInt32>(fMorphPos + running - 1);
+        fMorphPos = static_cast<std::int32_t>(fMorphPos + running - 1);
         morphStep(morphLength);
     } else {
         fMorphPos = morphLength;
@@ -152,7 +144,7 @@ FormantBank::Morph APlugin::morphOver(VstInt32 morphLength, int frames) {
 // The gains are recomputed from both end points on every frame, never stepped
 // from the previous frame, and land exactly on fGainTo. The counter stops at
 // the length, so it cannot overflow.
-void APlugin::morphStep(VstInt32 morphLength) {
+void Engine::morphStep(std::int32_t morphLength) {
     if (fMorphPos < INT32_MAX) ++fMorphPos;
     if (morphLength > fMorphPos) {
         const double t = toFloat(static_cast<double>(fMorphPos) / static_cast<double>(morphLength));
@@ -166,26 +158,26 @@ void APlugin::morphStep(VstInt32 morphLength) {
 
 // ---- One frame --------------------------------------------------------------------
 
-void APlugin::processFrameByFrame(float** inputs, float** outputs, VstInt32 sampleFrames, bool accumulate) {
+void Engine::processFrameByFrame(const float* const* inputs, float* const* outputs, std::int32_t sampleFrames) {
     if (sampleFrames <= 0 || !hasStereo(inputs) || !hasStereo(outputs)) return;
     takeMorphRequest();
-    for (VstInt32 i = 0; i < sampleFrames; ++i) {
+    for (std::int32_t i = 0; i < sampleFrames; ++i) {
         fMidiQueue.applyDue(fVoice, i, sampleFrames);
         float left = inputs[0][i], right = inputs[1][i];
         processSample(left, right);
-        outputs[0][i] = accumulate ? outputs[0][i] + left : left;
-        outputs[1][i] = accumulate ? outputs[1][i] + right : right;
+        outputs[0][i] = left;
+        outputs[1][i] = right;
     }
     fMidiQueue.clear();
 }
 
-void APlugin::processSample(float& left, float& right) {
+void Engine::processSample(float& left, float& right) {
     // Voice: glide, envelope, then its sample replaces the input.
     fVoice.glideStep(fGlide.get());
     fVoice.envelopeStep(fAttack.get(), fRelease.get());
     float input;
     if (fVoice.fVoiceOn) {
-        left = fVoice.sourceSample(sampleRate.get(), fWaveform.get());
+        left = fVoice.sourceSample(fSampleRate.get(), fWaveform.get());
         right = left;
         input = left;
     } else {
@@ -212,7 +204,7 @@ void APlugin::processSample(float& left, float& right) {
     right = clip(right);
 }
 
-float APlugin::formantFilter(int vowel, float input) {
+float Engine::formantFilter(int vowel, float input) {
     const double* c = kFormantCoeffs[vowel];
     double* history = fFilterMem[vowel];
     double sum = c[0] * static_cast<double>(input);

@@ -1,4 +1,4 @@
-#include "plugin/value_text.h"
+#include "vst2/value_text.h"
 
 #include <atomic>
 #include <cmath>

@@ -4,15 +4,15 @@
 // the waveform ranges and the values the editor's waveform switch and vowel
 // buttons send, and the output gain of a volume value.
 //
-// Header-only and free of the sound engine, so that the editor window, the
-// command-line host and the tests can use it. A parameter is an enumerator
-// and a row of kParameters; the instance, its programs, the editor window's
-// copies and the tests loop over the table.
+// Header-only and free of the rest of the sound engine, so that the format
+// bindings, the editor window, the command-line host and the tests can use it.
+// A parameter is an enumerator and a row of kParameters; the engine, the
+// programs, the editor window's copies and the tests loop over the table.
 #pragma once
 
-#include "vst/aeffect.h"
+#include <cstdint>
 
-enum PluginParameter : VstInt32 {
+enum PluginParameter : std::int32_t {
     kWaveform = 0,
     kRelease,
     kGlide,
@@ -28,7 +28,7 @@ enum PluginParameter : VstInt32 {
 constexpr const char* kPercentLabel = "%";
 
 struct ParameterInfo {
-    VstInt32 index;
+    std::int32_t index;
     const char* name;  // effGetParamName
     const char* label;  // effGetParamLabel
     float defaultValue;  // in a new program
@@ -46,7 +46,7 @@ constexpr ParameterInfo kParameters[kNumParams] = {
 };
 
 constexpr bool rowsFollowTheIndices() {
-    for (VstInt32 i = 0; i < kNumParams; ++i)
+    for (std::int32_t i = 0; i < kNumParams; ++i)
         if (kParameters[i].index != i) return false;
     return true;
 }
@@ -56,6 +56,21 @@ static_assert(rowsFollowTheIndices(), "kParameters must hold one row per index, 
 struct ParameterValues {
     float value[kNumParams];
 };
+
+// A value as every setter stores it: above 1 gives 1; anything not at least 0,
+// NaN included, gives 0.
+constexpr float clampParameter(float value) {
+    if (value > 1.0f) return 1.0f;
+    if (!(value >= 0.0f)) return 0.0f;
+    return value;
+}
+
+// The order in which a whole set of values is applied (selecting a program,
+// a new engine's defaults): index order, but the vowel right after the morph
+// time, so that the morph time holds a running morph before the vowel starts
+// a new one from the present blend.
+constexpr PluginParameter kApplyOrder[kNumParams] = {kWaveform, kRelease, kGlide,  kMorphTime,
+                                                     kVowel,    kAttack,  kDryWet, kVolume};
 
 // ---- Waveform -----------------------------------------------------------------
 // Sawtooth up to 0.3, square above 0.3 up to 0.6, noise above 0.6. The

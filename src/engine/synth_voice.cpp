@@ -1,12 +1,11 @@
 // MIDI input and the synthesiser voice.
 
-#include "plugin/synth_voice.h"
+#include "engine/synth_voice.h"
 
 #include <climits>
 #include <cmath>
 
-#include "plugin/note_table.h"
-#include "plugin/plugin.h"
+#include "engine/note_table.h"
 
 namespace {
 
@@ -86,22 +85,4 @@ float wrapPhasePastPeriod(float phase, float period) noexcept {
     // double), and keep it below the period after rounding.
     const float rest = toFloat(std::fmod(static_cast<double>(phase), static_cast<double>(period)));
     return rest < period ? rest : 0.0f;
-}
-
-// ---- The instance's MIDI input --------------------------------------------------
-
-VstInt32 APlugin::processEvents(VstEvents* events) {
-    if (!events) return 0;
-    // The host allocates as many pointers as it sends; the record declares two.
-    VstEvent* const* list = events->events;
-    for (VstInt32 i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = list[i];
-        if (!event || event->type != kVstMidiType) continue;
-        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        const VoiceMessage message =
-            voiceMessageOf(static_cast<unsigned char>(midi->midiData[0]), static_cast<unsigned char>(midi->midiData[1]),
-                           static_cast<unsigned char>(midi->midiData[2]));
-        if (!fMidiQueue.push(midi->deltaFrames, message)) fVoice.apply(message);
-    }
-    return 1;
 }

@@ -1,4 +1,4 @@
-#include "plugin/program_name.h"
+#include "programs/program_name.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "plugin/note_table.h"
+#include "engine/note_table.h"
 
 // Written out rather than computed at load time, so that every build holds the
 // same bits whatever its run-time library's pow does; the unit tests check each

@@ -1,10 +1,10 @@
-#include "plugin/formant_bank.h"
+#include "engine/formant_bank.h"
 
 #include <emmintrin.h>
 
 #include <cmath>
 
-#include "plugin/formant_coeffs.h"
+#include "engine/formant_coeffs.h"
 
 namespace {
 
@@ -102,18 +102,10 @@ inline __m128 mixAndClip(__m128d wet, const float (&dryPair)[2], const MixLanes&
     return _mm_max_ps(_mm_min_ps(_mm_set1_ps(1.0f), _mm_cvtpd_ps(mixed)), _mm_set1_ps(-1.0f));
 }
 
-// Writes (or, accumulating, adds) the frame's left and right outputs.
-template <bool kAccumulate>
+// Writes the frame's left and right outputs.
 inline void storeFrame(__m128 out, float& left, float& right) {
-    const float outLeft = _mm_cvtss_f32(out);
-    const float outRight = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
-    if (kAccumulate) {
-        left += outLeft;
-        right += outRight;
-    } else {
-        left = outLeft;
-        right = outRight;
-    }
+    left = _mm_cvtss_f32(out);
+    right = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
 }
 
 }  // namespace
@@ -160,21 +152,16 @@ void FormantBank::storeHistory(double (&memory)[kNumVowels][kFilterOrder]) const
         for (int j = 0; j < kFilterOrder; ++j) memory[vowel][j] = history_[vowel / 2][kFilterOrder - 1 - j][vowel % 2];
 }
 
-void FormantBank::run(int frames, const Morph& morph, const Mix& mix, bool accumulate, float* left, float* right) {
+void FormantBank::run(int frames, const Morph& morph, const Mix& mix, float* left, float* right) {
     const int morphing = morph.frames < frames ? morph.frames : frames;
-    if (accumulate) {
-        runFrames<true, true>(0, morphing, morph, mix, left, right);
-        runFrames<false, true>(morphing, frames, morph, mix, left, right);
-    } else {
-        runFrames<true, false>(0, morphing, morph, mix, left, right);
-        runFrames<false, false>(morphing, frames, morph, mix, left, right);
-    }
+    runFrames<true>(0, morphing, morph, mix, left, right);
+    runFrames<false>(morphing, frames, morph, mix, left, right);
     // The last ten outputs become the history before the next run.
     for (int pair = 0; pair < kPairs; ++pair)
         for (int j = 0; j < kFilterOrder; ++j) storeAny(history_[pair][j], loadAny(history_[pair][frames + j]));
 }
 
-template <bool kMorphing, bool kAccumulate>
+template <bool kMorphing>
 void FormantBank::runFrames(int begin, int end, const Morph& morph, const Mix& mix, float* left, float* right) {
     if (begin >= end) return;
     // The newest outputs stay in registers between frames, where they lie on
@@ -197,7 +184,7 @@ void FormantBank::runFrames(int begin, int end, const Morph& morph, const Mix& m
         }
         __m128d wet = bankSum(newest, gains);
         if (!std::isfinite(_mm_cvtsd_f64(wet))) newest = recoverFrame(i, newest);
-        storeFrame<kAccumulate>(mixAndClip(wet, dry[i], mixLanes), left[i], right[i]);
+        storeFrame(mixAndClip(wet, dry[i], mixLanes), left[i], right[i]);
     }
 }
 

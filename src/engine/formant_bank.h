@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "plugin/formant_coeffs.h"
+#include "engine/formant_coeffs.h"
 
 class FormantBank {
 public:
@@ -57,14 +57,14 @@ public:
     void loadHistory(const double (&memory)[kNumVowels][kFilterOrder]);
     void storeHistory(double (&memory)[kNumVowels][kFilterOrder]) const;
 
-    // Runs `frames` (1 to kMaxFrames) frames and writes (or, accumulating,
-    // adds) each frame's output to left[i] and right[i].
-    void run(int frames, const Morph& morph, const Mix& mix, bool accumulate, float* left, float* right);
+    // Runs `frames` (1 to kMaxFrames) frames and writes each frame's output
+    // to left[i] and right[i].
+    void run(int frames, const Morph& morph, const Mix& mix, float* left, float* right);
 
 private:
     // Frames begin to end - 1: filters, morph, bank sum, recovery, mix and
     // clip, store; one named step each (formant_bank.cpp).
-    template <bool kMorphing, bool kAccumulate>
+    template <bool kMorphing>
     void runFrames(int begin, int end, const Morph& morph, const Mix& mix, float* left, float* right);
     // The filters' outputs of the frame before `frame`.
     Lanes newestBefore(int frame) const;

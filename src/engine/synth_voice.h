@@ -7,15 +7,15 @@
 // where the fields are floats, with double arithmetic in between.
 #pragma once
 
+#include <cstdint>
 #include <limits>
 
-#include "plugin/formant_coeffs.h"
-#include "plugin/parameter_list.h"
-#include "plugin/random.h"
-#include "vst/aeffect.h"
+#include "engine/formant_coeffs.h"
+#include "engine/parameter_list.h"
+#include "engine/random.h"
 
 // Envelope states of the synthesiser voice.
-enum EnvState : VstInt32 { esIdle = 0, esAttack, esSustain, esRelease };
+enum EnvState : std::int32_t { esIdle = 0, esAttack, esSustain, esRelease };
 
 // What a MIDI message asks of the voice. The channel is not looked at, so all
 // sixteen channels play it.
@@ -42,12 +42,12 @@ struct VoiceSettings {
 
 struct SynthVoice {
     bool fVoiceOn = false;        // the voice's sample replaces the input this frame
-    VstInt32 fEnvState = esIdle;
+    std::int32_t fEnvState = esIdle;
     float fEnvLevel = 0.0f;       // 0..1; may overshoot 1 on the frame the attack ends
     float fFreq = 0.0f;           // Hz, glides towards fTargetFreq
     float fTargetFreq = 0.0f;     // Hz, of the last note-on
     float fPhase = 0.0f;          // samples into the current period
-    VstInt32 fNotesHeld = 0;      // note-ons minus note-offs, never below 0
+    std::int32_t fNotesHeld = 0;      // note-ons minus note-offs, never below 0
 
     // ---- MIDI (between two frames) --------------------------------------------
     void apply(VoiceMessage message);

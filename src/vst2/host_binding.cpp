@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/plugin.h"
-#include "plugin/plugin_editor.h"
-#include "plugin/random.h"
+#include "engine/random.h"
+#include "vst2/plugin.h"
+#include "vst2/plugin_editor.h"
 
 namespace {
 constexpr const char* kEffectName = "Kessaron";
@@ -16,8 +16,6 @@ constexpr VstInt32 kUniqueId = fourCharCode('Q', 'R', 'K', 'X');
 }  // namespace
 
 APlugin::APlugin(audioMasterCallback audioMasterArg) : AudioEffectX(audioMasterArg, kNumPrograms, kNumParams) {
-    // The voice, morph and filter state start at zero (member initialisers).
-    for (auto& program : fPrograms) program = std::make_unique<APluginProgram>();
     setEditor(new APluginEditor(this));
     random_source::seedFromClock();
     suspend();
@@ -28,11 +26,6 @@ APlugin::APlugin(audioMasterCallback audioMasterArg) : AudioEffectX(audioMasterA
     canProcessReplacing(true);
     isSynth(false);
     setUniqueID(kUniqueId);
-    for (int i = 0; i < kNumPrograms; ++i) {
-        char name[kProgramNameMax + 1];
-        std::snprintf(name, sizeof name, "Init Preset %02d", i + 1);
-        fPrograms[i]->fName.set(name);
-    }
     curProgram.set(0);
     setProgram(0);
 }
@@ -42,7 +35,6 @@ APlugin::~APlugin() {
     // go before the programs, so it is destroyed here first.
     delete editor;
     editor = nullptr;
-    for (auto& program : fPrograms) program.reset();
 }
 
 // ---- Identity -------------------------------------------------------------------
@@ -82,6 +74,8 @@ float APlugin::getVu() {
     fVu.set(0.0f);
     return vu;
 }
+
+void APlugin::setSampleRate(float rate) { fEngine.setSampleRate(rate); }
 
 // Nothing is reset when the host switches the plug-in off: histories, voice and
 // morph carry on where they were.

@@ -1,0 +1,137 @@
+// The sound engine: everything that makes sound and nothing of a plug-in
+// format. A format binding (vst2/, lv2/) owns one Engine per instance, sets
+// its sample rate and parameters, queues the MIDI it receives and processes
+// blocks through it.
+//
+// One source per concern:
+//   engine.cpp         creation, parameters and the morph hand-over
+//   filter_path.cpp    a block: voice or input per frame, morph, bank;
+//                      and the definition of one frame the tests hold it to
+//   formant_bank.*     the block engine: filters, morph, bank sum, mix, clip
+//   synth_voice.*      the voice and what each MIDI message does to it
+//   midi_queue.h       MIDI kept until its frame of the next block
+//
+// Threads: process() runs on the processing thread, which owns the sound
+// state; setSampleRate, setParameter and the getters run on any thread. Every
+// field that crosses threads is a SharedValue (a relaxed atomic) or handed
+// over without a lock (the morph).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/formant_bank.h"
+#include "engine/formant_coeffs.h"
+#include "engine/midi_queue.h"
+#include "engine/parameter_list.h"
+#include "engine/shared_value.h"
+#include "engine/synth_voice.h"
+
+class Engine {
+public:
+    // Silent filters, an idle voice, and every parameter at its default, set
+    // in the order a program applies its values at 44100 Hz: the filtered
+    // sound fades in to vowel a over the default morph time.
+    Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // ---- Set-up and parameters; any thread ------------------------------------
+    // The sample rate in Hz. Stored only: a morph length follows at the next
+    // morph-time change, the voice's pitch from the next block.
+    void setSampleRate(float rate) { fSampleRate.set(rate); }
+    float sampleRate() const { return fSampleRate.get(); }
+
+    // Stores a parameter's value, clamped (clampParameter); an index outside
+    // 0..7 changes nothing. A vowel restarts the morph from the present blend
+    // towards it; a morph time sets the morph length and holds a running
+    // morph where it is. Takes effect from the next block.
+    void setParameter(std::int32_t index, float value);
+    // The stored value; 0 for an index outside 0..7.
+    float parameter(std::int32_t index) const;
+    ParameterValues parameters() const;
+
+    // ---- MIDI; the processing thread, between blocks ---------------------------
+    // Keeps a MIDI message (status byte and two data bytes; the channel is not
+    // looked at) for the next block: it takes effect just before frame
+    // `frame` of that block (clamped to the block), never before a message
+    // queued earlier.
+    void queueMidi(std::int32_t frame, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+
+    // ---- Audio; the processing thread -------------------------------------------
+    // One block: reads inputs[0..1] and writes outputs[0..1], which may be
+    // the same buffers. Nothing happens for no frames or a missing buffer.
+    void process(const float* const* inputs, float* const* outputs, std::int32_t frames);
+
+protected:
+    // ---- The definition the block engine is held to (filter_path.cpp) ----------
+    // One stereo frame through the whole path, one step after the other: the
+    // voice's glide, envelope and sample, the input fold, the morph, the five
+    // formant filters, the bank sum, the mix and the clip.
+    void processSample(float& left, float& right);
+    // A block through processSample, frame by frame, each queued MIDI message
+    // applied just before its frame.
+    void processFrameByFrame(const float* const* inputs, float* const* outputs, std::int32_t frames);
+    // One step of formant filter `vowel` (0..4): the new output, also pushed
+    // into row `vowel` of fFilterMem.
+    float formantFilter(int vowel, float input);
+
+    // The processing thread's half of the morph hand-over: applies the vowel
+    // and morph-time changes made since the last call (engine.cpp). Called
+    // before each block, so a block sees one consistent morph state.
+    void takeMorphRequest();
+
+private:
+    friend class EngineProbe;  // the unit tests' view of the sound state
+
+    // Frames of the block: fills fBank's per-frame input and dry values of
+    // `frames` frames from the voice or the input, starting at frame `offset`
+    // of a block of `blockFrames` frames, and applies the MIDI due in them.
+    void prepareSources(const VoiceSettings& settings, const float* const* inputs, std::int32_t offset, int frames,
+                        std::int32_t blockFrames);
+    // The same for frames begin to end - 1 of fBank's run, with no MIDI
+    // message due inside them; `left` and `right` point at the run's input.
+    void prepareFrames(const VoiceSettings& settings, const float* left, const float* right, int begin, int end);
+    // The morph over the next `frames` frames for fBank, and the morph state
+    // advanced past them.
+    FormantBank::Morph morphOver(std::int32_t morphLength, int frames);
+    // One frame's morph step: counts the frame and sets fGain.
+    void morphStep(std::int32_t morphLength);
+
+    // ---- Fields; the processing thread owns what is not shared ----------------
+    double fFilterMem[kNumVowels][kFilterOrder] = {};  // entry 0 newest
+    SynthVoice fVoice;  // fVoiceOn, fEnvState, fEnvLevel, fFreq, fTargetFreq, fPhase, fNotesHeld
+    std::int32_t fMorphPos = 0;
+    SharedValue<std::int32_t> fMorphLen{0};
+    float fGainFrom[kNumVowels] = {};
+    float fGainTo[kNumVowels] = {};
+    float fGain[kNumVowels] = {};
+
+    SharedValue<float> fSampleRate{44100.0f};
+    // Parameter values by index, clamped to 0..1, and the names the sound
+    // engine reads them by.
+    SharedValue<float> fParameters[kNumParams];
+    SharedValue<float>& fWaveform = fParameters[kWaveform];
+    SharedValue<float>& fRelease = fParameters[kRelease];
+    SharedValue<float>& fGlide = fParameters[kGlide];
+    SharedValue<float>& fAttack = fParameters[kAttack];
+    SharedValue<float>& fDryWet = fParameters[kDryWet];
+    SharedValue<float>& fVolume = fParameters[kVolume];
+
+    // Morph hand-over. A vowel or morph-time change records what the
+    // processing thread must do and then counts a request; the processing
+    // thread compares the count with the last one it served
+    // (takeMorphRequest). A change is never lost: the last one made is served
+    // at the latest at the next block.
+    static constexpr std::int32_t kMorphHold = -1;
+    SharedValue<std::int32_t> fMorphTarget{kMorphHold};  // vowel 0..4, or kMorphHold
+    std::atomic<std::uint32_t> fMorphRestarts{0};         // vowel selections made
+    std::atomic<std::uint32_t> fMorphRequests{0};         // vowel and morph-time changes made
+    std::uint32_t fMorphRestartsServed = 0;               // processing thread's own
+    std::uint32_t fMorphRequestsServed = 0;               // processing thread's own
+
+    // The block engine's working memory and the MIDI for the next block
+    // (processing thread only).
+    FormantBank fBank;
+    MidiQueue fMidiQueue;
+};
