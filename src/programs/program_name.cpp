@@ -28,7 +28,7 @@ void ProgramName::write(Text& copy, const char* text, int length) {
     copy[length].store('\0', std::memory_order_release);
 }
 
-void ProgramName::copyTo(char* destination) const {
+void ProgramName::copyTo(char* destination, int size) const {
     char name[kProgramNameMax + 1];
     for (;;) {
         const std::uint32_t renames = fRenames.load(std::memory_order_acquire);
@@ -39,5 +39,15 @@ void ProgramName::copyTo(char* destination) const {
         name[length] = '\0';
         if (fRenames.load(std::memory_order_relaxed) == renames) break;
     }
-    std::memcpy(destination, name, std::strlen(name) + 1);
+    int length = static_cast<int>(std::strlen(name));
+    if (size < 1) return;
+    if (length > size - 1) {
+        length = size - 1;
+        // Not inside a character: a UTF-8 continuation byte (10xxxxxx) at the
+        // cut belongs to the character before it, which goes too.
+        for (int back = 0; back < 3 && length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80; ++back)
+            --length;
+    }
+    std::memcpy(destination, name, static_cast<std::size_t>(length));
+    destination[length] = '\0';
 }

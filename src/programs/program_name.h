@@ -25,9 +25,11 @@ public:
     // one under way on this name is dropped: the one under way lands after it.
     void set(const char* text);
 
-    // Writes the name and its terminating zero, at most kProgramNameMax + 1
-    // bytes, always a name that was set as a whole.
-    void copyTo(char* destination) const;
+    // Writes the name and its terminating zero, at most `size` bytes (at
+    // most kProgramNameMax + 1), always a name that was set as a whole. A
+    // name too long for `size` is cut before the character that does not
+    // fit, also one of several UTF-8 bytes.
+    void copyTo(char* destination, int size = kProgramNameMax + 1) const;
 
 private:
     using Text = std::atomic<char>[kProgramNameMax + 1];

@@ -57,10 +57,12 @@ void APlugin::setProgramName(char* name) {
     if (!fEditorClosed.get()) refreshEditor();
 }
 
-void APlugin::getProgramName(char* name) { fPrograms[curProgram.get()].fName.copyTo(name); }
+// The interface gives a program name 24 bytes: hosts get at most 23
+// characters and the zero, though a name keeps up to 48.
+void APlugin::getProgramName(char* name) { fPrograms[curProgram.get()].fName.copyTo(name, kVstMaxProgNameLen); }
 
 bool APlugin::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text) {
     if (index < 0 || index >= kNumPrograms) return false;
-    fPrograms[index].fName.copyTo(text);
+    fPrograms[index].fName.copyTo(text, kVstMaxProgNameLen);
     return true;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "guarded_buffer.h"
 #include "host_fixture.h"
 
 namespace {
@@ -93,12 +94,32 @@ TEST(HostParameters, ProgramSelectionOutsideRangeIsIgnored) {
     }
 }
 
-TEST(HostParameters, LongProgramNameIsTruncated) {
+// A program keeps up to 48 characters, but the interface sizes a program
+// name at 24 bytes: hosts read at most 23 characters and the zero, cut before
+// a character that does not fit whole, into a buffer of exactly 24 bytes.
+TEST(HostParameters, ProgramNamesFitTheHostsBuffer) {
+    const std::string umlauts = std::string(22, 'u') + "\xC3\xBC\xC3\xBC";  // 22 letters, then two of 2 bytes
+    struct Case {
+        std::string set, read;
+    } cases[] = {
+        {"", ""},
+        {"Init", "Init"},
+        {std::string(23, 'n'), std::string(23, 'n')},
+        {std::string(39, 'n'), std::string(23, 'n')},
+        {std::string(1000, 'n'), std::string(23, 'n')},
+        {umlauts, std::string(22, 'u')},
+        {std::string(21, 'u') + "\xE2\x82\xAC!", std::string(21, 'u')},  // a 3-byte letter across the cut
+    };
     auto plugin = openInstance();
-    std::string name(1000, 'n');
-    plugin->dispatch(effSetProgramName, 0, 0, name.data());
-    EXPECT_EQ(plugin->text(effGetProgramName), std::string(48, 'n'));
-    EXPECT_EQ(plugin->text(effGetProgramName, 0, 0, 49), std::string(48, 'n'));
+    for (Case& c : cases) {
+        plugin->dispatch(effSetProgramName, 0, 0, c.set.data());
+        for (VstInt32 opcode : {effGetProgramName, effGetProgramNameIndexed}) {
+            host::GuardedBuffer buffer(kVstMaxProgNameLen, 'x');
+            plugin->dispatch(opcode, 0, 0, buffer.data());
+            EXPECT_TRUE(buffer.intact()) << "wrote past 24 bytes, name of " << c.set.size();
+            EXPECT_EQ(std::string(buffer.data()), c.read) << "name of " << c.set.size();
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Program names renamed on some threads while others read them, as hosts do
 // from their audio, user-interface and worker threads at once. Every name a
-// reader gets must be whole: terminated within the stored capacity, and one of
+// reader gets must be whole: terminated within the host's 24 bytes, and one of
 // the names set, never a mix of two.
 
 #include <algorithm>
@@ -33,11 +33,15 @@ const std::vector<std::string>& namesSet() {
     return names;
 }
 
-// A name that was set: the new instance's own, or one of the writers'.
+// Hosts read at most 23 characters of a name.
+constexpr std::size_t kNameRead = kVstMaxProgNameLen - 1;
+
+// A name that was set, as the host reads it: the new instance's own, or one
+// of the writers'.
 bool isStoredName(const std::string& text) {
     if (text == "Init Preset 01") return true;
     for (const std::string& name : namesSet())
-        if (text == name.substr(0, kNameCapacity)) return true;
+        if (text == name.substr(0, kNameRead)) return true;
     return false;
 }
 
@@ -83,9 +87,9 @@ TEST(ProgramNamesRace, ReadersGetWholeNamesWhileWritersRename) {
             plugin->dispatch(effSetProgramName, 0, 0, names[(first + i) % names.size()].data());
         writersDone.fetch_add(1);
     };
-    // Readers hand over exactly the stored capacity and its zero, between guards.
+    // Readers hand over exactly the interface's 24 bytes, between guards.
     auto reader = [&](VstInt32 opcode, const char* request) {
-        host::GuardedBuffer buffer(kNameCapacity + 1, 'x');
+        host::GuardedBuffer buffer(kVstMaxProgNameLen, 'x');
         startTogether();
         do {
             std::memset(buffer.data(), 'x', buffer.size());
@@ -102,7 +106,7 @@ TEST(ProgramNamesRace, ReadersGetWholeNamesWhileWritersRename) {
 
     EXPECT_EQ(findings.bad.load(), 0) << "first: " << findings.first;
     // Afterwards the name is the last one a writer set, whole.
-    const std::string last = plugin->text(effGetProgramName, 0, 0, kNameCapacity + 1);
+    const std::string last = plugin->text(effGetProgramName, 0, 0, kVstMaxProgNameLen);
     EXPECT_TRUE(isStoredName(last)) << '"' << last << '"';
 }
 

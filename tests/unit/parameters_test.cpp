@@ -109,6 +109,7 @@ TEST(Parameters, MorphTimeSetsLengthFromSampleRate) {
 
 TEST(Parameters, MorphTimeHoldsRunningMorphAtItsBlend) {
     TestPlugin plugin;
+    plugin.setParameter(kVowel, 0.0f);  // a vowel chosen: the start-up fade-in is over
     plugin.takeMorphRequest();
     plugin.fMorphPos = 100;
     const float blend[kNumVowels] = {0.5f, 0.25f, 0.0f, 0.25f, 0.0f};
@@ -226,23 +227,30 @@ TEST(Programs, EditorIsRefreshedAfterEveryChange) {
 TEST(Programs, NamesAreStoredTruncatedAndTerminated) {
     TestPlugin plugin;
     plugin.setProgram(4);
+    auto stored = [&plugin] {
+        char text[kProgramNameMax + 1];
+        plugin.fPrograms[4].fName.copyTo(text);
+        return std::string(text);
+    };
     char shortName[] = "Choir";
     plugin.setProgramName(shortName);
     EXPECT_EQ(programName(plugin), "Choir");
 
     std::string longName(300, 'x');
     plugin.setProgramName(longName.data());
-    EXPECT_EQ(programName(plugin), std::string(kProgramNameMax, 'x'));
+    EXPECT_EQ(stored(), std::string(kProgramNameMax, 'x'));
 
     // A name of exactly the capacity without a terminating zero is read no further.
     char unterminated[kProgramNameMax];
     std::fill(std::begin(unterminated), std::end(unterminated), 'y');
     plugin.setProgramName(unterminated);
-    EXPECT_EQ(programName(plugin), std::string(kProgramNameMax, 'y'));
+    EXPECT_EQ(stored(), std::string(kProgramNameMax, 'y'));
+    // Hosts read at most 23 characters of it.
+    EXPECT_EQ(programName(plugin), std::string(kVstMaxProgNameLen - 1, 'y'));
 
     char text[64] = {};
     EXPECT_TRUE(plugin.getProgramNameIndexed(-1, 4, text));
-    EXPECT_EQ(std::string(text), std::string(kProgramNameMax, 'y'));
+    EXPECT_EQ(std::string(text), std::string(kVstMaxProgNameLen - 1, 'y'));
     EXPECT_FALSE(plugin.getProgramNameIndexed(0, 8, text));
     EXPECT_FALSE(plugin.getProgramNameIndexed(0, -1, text));
 }
