@@ -12,8 +12,8 @@ constexpr float kDefaultSampleRate = 44100.0f;
 
 // The vowel 0 to 4 (a, e, i, o, u) of a vowel value: value x 10 rounded to
 // nearest (ties to even), modulo 5.
-std::int32_t vowelOf(float value) {
-    return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(value) * 10.0)) % kNumVowels;
+std::uint32_t vowelOf(float value) {
+    return static_cast<std::uint32_t>(std::nearbyint(static_cast<double>(value) * 10.0)) % kNumVowels;
 }
 
 // A morph of `value` x 4 seconds in frames, rounded to nearest (the product is
@@ -33,6 +33,8 @@ std::int32_t morphLengthFrames(float value, float sampleRate) {
 Engine::Engine() {
     fSampleRate.set(kDefaultSampleRate);
     for (PluginParameter index : kApplyOrder) setParameter(index, kParameters[index].defaultValue);
+    // The defaults' vowel starts the filtered sound's fade-in from silence.
+    fFadingIn.set(true);
 }
 
 // ---- Parameters -------------------------------------------------------------------
@@ -41,17 +43,31 @@ void Engine::setParameter(std::int32_t index, float value) {
     if (index < 0 || index >= kNumParams) return;
     value = clampParameter(value);
     if (index == kMorphTime) {
-        // Hold a running morph at its present blend, with the new length.
         fMorphLen.set(morphLengthFrames(value, fSampleRate.get()));
-        fMorphTarget.set(kMorphHold);
-        fMorphRequests.fetch_add(1, std::memory_order_release);
+        if (fFadingIn.get()) {
+            // The start-up fade-in goes on from the blend reached, over the
+            // new length: holding it would keep the filtered sound at
+            // whatever share of its level it had reached, silence at first.
+            requestMorph(vowelOf(fParameters[kVowel].get()), true);
+        } else {
+            // Hold a running morph at its present blend, with the new length.
+            requestMorph(kMorphHold, false);
+        }
     } else if (index == kVowel) {
         // Restart the morph from the present blend towards the vowel.
-        fMorphTarget.set(vowelOf(value));
-        fMorphRestarts.fetch_add(1, std::memory_order_relaxed);
-        fMorphRequests.fetch_add(1, std::memory_order_release);
+        fFadingIn.set(false);
+        requestMorph(vowelOf(value), true);
     }
     fParameters[index].set(value);
+}
+
+void Engine::requestMorph(std::uint32_t target, bool restart) {
+    std::uint32_t word = fMorphRequest.load(std::memory_order_relaxed);
+    std::uint32_t next;
+    do {
+        next = ((word & ~kMorphTargetBits) | target) + (1u << kMorphRequestShift);
+        if (restart) next |= kMorphRestart;
+    } while (!fMorphRequest.compare_exchange_weak(word, next, std::memory_order_release, std::memory_order_relaxed));
 }
 
 float Engine::parameter(std::int32_t index) const {
@@ -65,31 +81,36 @@ ParameterValues Engine::parameters() const {
 }
 
 void Engine::takeMorphRequest() {
-    const std::uint32_t requests = fMorphRequests.load(std::memory_order_acquire);
-    if (requests == fMorphRequestsServed) return;
-    fMorphRequestsServed = requests;
-
-    const std::uint32_t restarts = fMorphRestarts.load(std::memory_order_relaxed);
-    if (restarts != fMorphRestartsServed) {
-        fMorphRestartsServed = restarts;
-        fMorphPos = 0;
-    }
-    // Requests served together compose like the setter's steps applied one
-    // after the other: the start is the present blend either way, the end is
-    // the last vowel chosen, or the present blend after a morph-time change.
-    const std::int32_t target = fMorphTarget.get();
+    if (fMorphRequest.load(std::memory_order_acquire) >> kMorphRequestShift == fMorphRequestsServed) return;
+    // Takes the request and its restart flag in one step: a change made after
+    // it is served at the next block, with its own restart.
+    const std::uint32_t word = fMorphRequest.fetch_and(~kMorphRestart, std::memory_order_acquire);
+    fMorphRequestsServed = word >> kMorphRequestShift;
+    if (word & kMorphRestart) fMorphPos = 0;
+    // The start is the present blend either way; the end is the vowel, or the
+    // present blend when the last request held the morph.
+    const std::uint32_t target = word & kMorphTargetBits;
     for (int k = 0; k < kNumVowels; ++k) {
         fGainFrom[k] = fGain[k];
         if (target == kMorphHold)
             fGainTo[k] = fGain[k];
         else
-            fGainTo[k] = k == target ? 1.0f : 0.0f;
+            fGainTo[k] = static_cast<std::uint32_t>(k) == target ? 1.0f : 0.0f;
     }
 }
 
 // ---- MIDI ---------------------------------------------------------------------------
 
-void Engine::queueMidi(std::int32_t frame, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+void Engine::queueMidi(std::int32_t frame, std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                       MidiFrom from) {
     const VoiceMessage message = voiceMessageOf(status, data1, data2);
-    if (!fMidiQueue.push(frame, message)) fVoice.apply(message);
+    if (fMidiQueue.push(frame, message)) return;
+    if (from == MidiFrom::ProcessingThread) {
+        fMidiQueue.applyOldest(fVoice);
+        fMidiQueue.push(frame, message);
+        return;
+    }
+    fMidiDropped.fetch_add(1, std::memory_order_relaxed);
+    // A message the voice ignores changes nothing when it is lost.
+    if (message.kind != VoiceMessage::kIgnored) fReleaseAfterDrop.store(true, std::memory_order_relaxed);
 }

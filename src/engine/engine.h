@@ -51,12 +51,20 @@ public:
     float parameter(std::int32_t index) const;
     ParameterValues parameters() const;
 
-    // ---- MIDI; the processing thread, between blocks ---------------------------
+    // ---- MIDI; one thread at a time ---------------------------------------------
+    // Which thread queues a message: the processing thread (between its
+    // blocks), or another one, while the processing thread may be running.
+    enum class MidiFrom { ProcessingThread, OtherThread };
     // Keeps a MIDI message (status byte and two data bytes; the channel is not
     // looked at) for the next block: it takes effect just before frame
     // `frame` of that block (clamped to the block), never before a message
-    // queued earlier.
-    void queueMidi(std::int32_t frame, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    // queued earlier. When the queue is full, the processing thread applies
+    // the oldest message at once to make room (the order stays); another
+    // thread, which must never touch the voice, drops the message, and the
+    // next block ends with the voice released so that no note stays stuck.
+    void queueMidi(std::int32_t frame, std::uint8_t status, std::uint8_t data1, std::uint8_t data2, MidiFrom from);
+    // Messages dropped so far because another thread found the queue full.
+    std::uint32_t droppedMidi() const { return fMidiDropped.load(std::memory_order_relaxed); }
 
     // ---- Audio; the processing thread -------------------------------------------
     // One block: reads inputs[0..1] and writes outputs[0..1], which may be
@@ -97,6 +105,10 @@ private:
     FormantBank::Morph morphOver(std::int32_t morphLength, int frames);
     // One frame's morph step: counts the frame and sets fGain.
     void morphStep(std::int32_t morphLength);
+    // After a block whose morph had `morphLength` frames: the MIDI queue's
+    // block ends, a landed start-up fade-in is over, and a MIDI message that
+    // another thread had to drop releases the voice.
+    void endBlock(std::int32_t morphLength);
 
     // ---- Fields; the processing thread owns what is not shared ----------------
     double fFilterMem[kNumVowels][kFilterOrder] = {};  // entry 0 newest
@@ -118,17 +130,29 @@ private:
     SharedValue<float>& fDryWet = fParameters[kDryWet];
     SharedValue<float>& fVolume = fParameters[kVolume];
 
-    // Morph hand-over. A vowel or morph-time change records what the
-    // processing thread must do and then counts a request; the processing
-    // thread compares the count with the last one it served
-    // (takeMorphRequest). A change is never lost: the last one made is served
-    // at the latest at the next block.
-    static constexpr std::int32_t kMorphHold = -1;
-    SharedValue<std::int32_t> fMorphTarget{kMorphHold};  // vowel 0..4, or kMorphHold
-    std::atomic<std::uint32_t> fMorphRestarts{0};         // vowel selections made
-    std::atomic<std::uint32_t> fMorphRequests{0};         // vowel and morph-time changes made
-    std::uint32_t fMorphRestartsServed = 0;               // processing thread's own
-    std::uint32_t fMorphRequestsServed = 0;               // processing thread's own
+    // Morph hand-over, one atomic word so that the processing thread takes a
+    // change's target and its restart together or not at all: the target
+    // vowel (or kMorphHold) in the low bits, then a flag for a restart not
+    // yet served, then the number of requests made. Requests that meet before
+    // the processing thread serves them compose like the setter's steps one
+    // after the other: any restart among them restarts, the last target wins.
+    static constexpr std::uint32_t kMorphHold = 7;
+    static constexpr std::uint32_t kMorphTargetBits = 0x7;
+    static constexpr std::uint32_t kMorphRestart = 0x8;
+    static constexpr std::uint32_t kMorphRequestShift = 4;
+    std::atomic<std::uint32_t> fMorphRequest{kMorphHold};
+    std::uint32_t fMorphRequestsServed = 0;  // processing thread's own
+    // Records a morph request for the processing thread (setParameter).
+    void requestMorph(std::uint32_t target, bool restart);
+    // True from creation until the start-up fade-in completes or a vowel is
+    // chosen: a morph-time change meanwhile restarts the fade-in over the new
+    // length instead of holding it where it reached.
+    SharedValue<bool> fFadingIn{false};
+
+    // MIDI that another thread could not queue (queueMidi): counted, and the
+    // voice released at the end of the next block.
+    std::atomic<std::uint32_t> fMidiDropped{0};
+    std::atomic<bool> fReleaseAfterDrop{false};
 
     // The block engine's working memory and the MIDI for the next block
     // (processing thread only).

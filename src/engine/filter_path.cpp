@@ -45,6 +45,7 @@ float clip(float value) noexcept {
 void Engine::process(const float* const* inputs, float* const* outputs, std::int32_t sampleFrames) {
     if (sampleFrames <= 0 || !hasStereo(inputs) || !hasStereo(outputs)) return;
     takeMorphRequest();
+    fMidiQueue.beginBlock();
 
     const VoiceSettings voiceSettings{fGlide.get(), fAttack.get(), fRelease.get(), fWaveform.get(), fSampleRate.get()};
     const double dryWet = fDryWet.get();
@@ -59,7 +60,14 @@ void Engine::process(const float* const* inputs, float* const* outputs, std::int
         fBank.run(frames, morphOver(morphLength, frames), mix, outputs[0] + first, outputs[1] + first);
     }
     fBank.storeHistory(fFilterMem);
-    fMidiQueue.clear();
+    endBlock(morphLength);
+}
+
+void Engine::endBlock(std::int32_t morphLength) {
+    fMidiQueue.endBlock();
+    if (fMorphPos >= morphLength && fFadingIn.get()) fFadingIn.set(false);
+    if (fReleaseAfterDrop.load(std::memory_order_relaxed) && fReleaseAfterDrop.exchange(false))
+        fVoice.releaseAll();  // as controller 123 does
 }
 
 void Engine::prepareSources(const VoiceSettings& settings, const float* const* inputs, std::int32_t offset, int frames,
@@ -161,6 +169,7 @@ void Engine::morphStep(std::int32_t morphLength) {
 void Engine::processFrameByFrame(const float* const* inputs, float* const* outputs, std::int32_t sampleFrames) {
     if (sampleFrames <= 0 || !hasStereo(inputs) || !hasStereo(outputs)) return;
     takeMorphRequest();
+    fMidiQueue.beginBlock();
     for (std::int32_t i = 0; i < sampleFrames; ++i) {
         fMidiQueue.applyDue(fVoice, i, sampleFrames);
         float left = inputs[0][i], right = inputs[1][i];
@@ -168,7 +177,7 @@ void Engine::processFrameByFrame(const float* const* inputs, float* const* outpu
         outputs[0][i] = left;
         outputs[1][i] = right;
     }
-    fMidiQueue.clear();
+    endBlock(fMorphLen.get());
 }
 
 void Engine::processSample(float& left, float& right) {

@@ -34,8 +34,8 @@ VoiceMessage voiceMessageOf(unsigned char status, unsigned char data1, unsigned 
             return {VoiceMessage::kNoteOff, 0};
         case kNoteOff: return {VoiceMessage::kNoteOff, 0};
         case kControlChange:
-            if (data1 == kAllSoundOff || data1 == kAllNotesOff || data1 == kMonoModeOn)
-                return {VoiceMessage::kAllNotesOff, 0};
+            if (data1 == kAllSoundOff) return {VoiceMessage::kAllSoundOff, 0};
+            if (data1 == kAllNotesOff || data1 == kMonoModeOn) return {VoiceMessage::kAllNotesOff, 0};
             return {VoiceMessage::kIgnored, 0};
         default: return {VoiceMessage::kIgnored, 0};
     }
@@ -46,6 +46,7 @@ void SynthVoice::apply(VoiceMessage message) {
         case VoiceMessage::kNoteOn: noteOn(message.note); break;
         case VoiceMessage::kNoteOff: noteOff(); break;
         case VoiceMessage::kAllNotesOff: releaseAll(); break;
+        case VoiceMessage::kAllSoundOff: silence(); break;
         case VoiceMessage::kIgnored: break;
     }
 }
@@ -71,6 +72,16 @@ void SynthVoice::noteOff() {
 void SynthVoice::releaseAll() {
     fNotesHeld = 0;
     fEnvState = esRelease;
+}
+
+// All sound off ends the voice without a release, which with a release time
+// of 0 would never end: the frame at which it takes effect already hears the
+// input again.
+void SynthVoice::silence() {
+    fNotesHeld = 0;
+    fEnvState = esIdle;
+    fEnvLevel = 0.0f;
+    fVoiceOn = false;
 }
 
 // ---- Phase wrap ---------------------------------------------------------------

@@ -24,7 +24,8 @@ struct VoiceMessage {
         kIgnored,     // every message not below
         kNoteOn,      // note on with a velocity above 0
         kNoteOff,     // note off, or note on with velocity 0
-        kAllNotesOff  // controllers 120, 123 and 126, any value
+        kAllNotesOff,  // controllers 123 and 126, any value
+        kAllSoundOff   // controller 120, any value
     };
     Kind kind;
     unsigned char note;  // of a note-on, 0..127
@@ -53,7 +54,8 @@ struct SynthVoice {
     void apply(VoiceMessage message);
     void noteOn(int midiNote);
     void noteOff();
-    void releaseAll();  // controllers 120, 123, 126
+    void releaseAll();  // controllers 123 and 126: every note released
+    void silence();     // controller 120: the voice ends at once
 
     // ---- Per frame, in this order ---------------------------------------------
     // Moves fFreq one step of 0.0001 + 0.3 x glide Hz towards the target; with

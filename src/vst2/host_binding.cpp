@@ -26,8 +26,10 @@ APlugin::APlugin(audioMasterCallback audioMasterArg) : AudioEffectX(audioMasterA
     canProcessReplacing(true);
     isSynth(false);
     setUniqueID(kUniqueId);
+    // Program 0 holds the defaults, and a new engine has applied them as
+    // selecting the program would; selecting it again would count as a
+    // program chosen, which ends the engine's start-up fade-in.
     curProgram.set(0);
-    setProgram(0);
 }
 
 APlugin::~APlugin() {

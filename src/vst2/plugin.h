@@ -19,6 +19,7 @@
 #include "engine/engine.h"
 #include "programs/program_bank.h"
 #include "vst/audioeffect.h"
+#include "vst2/processing_thread.h"
 
 class APlugin : public AudioEffectX, public InstanceView {
 public:
@@ -71,6 +72,9 @@ protected:
     // Nonzero while the editor window is closed (kept by the editor object).
     SharedValue<std::uint8_t> fEditorClosed{0};
     SharedValue<float> fVu{0.0f};
+    // The thread of the latest processing call, which MIDI event lists are
+    // told apart by.
+    ProcessingThread fProcessingThread;
 
     // process() adds the engine's output to the host's buffers: the engine
     // writes a block here first (audio thread only).

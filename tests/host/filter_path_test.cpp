@@ -91,8 +91,10 @@ TEST(FilterPath, MorphTimeZeroAndTwoFrameMorph) {
 }
 
 TEST(FilterPath, MorphTimeChangeFreezesTheBlend) {
-    // A morph time set 10000 frames into the fade-in holds a at 10000/52920.
+    // A morph time set 10000 frames into a morph towards a holds a at
+    // 10000/52920. (A vowel chosen at once morphs as the fade-in does.)
     Player player;
+    player.set(kVowel, kA);
     player.run(10000, 0.5f, 0.5f);
     player.set(kMorphTime, 0.5f);  // 88200 frames for the next morph
     Stereo out(10000);
@@ -108,6 +110,42 @@ TEST(FilterPath, MorphTimeChangeFreezesTheBlend) {
     expectBlend(out, 0.5 * 10000.0 / kFadeIn, a, 0.5, e, 30000 + 44099);
     EXPECT_NE(out.left[30000 + 88198], e.left[30000 + 88198]);
     EXPECT_EQ(out.slice(30000 + 88199, total), e.slice(30000 + 88199, total));
+}
+
+// A new instance's fade-in is never held: until it lands or a vowel is
+// chosen, a morph time goes on fading in from the blend reached, over the new
+// length (a host that restores a changed morph time right after loading
+// still gets sound). Morph time 0 gives the vowel at once.
+TEST(FilterPath, MorphTimeDuringTheFadeInRestartsIt) {
+    const int total = 10000 + 88200 + 100;
+    const Stereo a = settledOn(kA).run(total, 0.5f, 0.5f);
+    const Stereo silent(total);
+    for (int before : {0, 10000}) {
+        Player player;
+        Stereo out = player.run(static_cast<std::size_t>(before), 0.5f, 0.5f);
+        player.set(kMorphTime, 0.5f);  // 88200 frames
+        out.append(player.run(static_cast<std::size_t>(total - before), 0.5f, 0.5f));
+        const double reached = static_cast<double>(before) / kFadeIn;
+        for (int n : {0, 20000, 44099, 88197}) {
+            const double t = (n + 1.0) / 88200.0;
+            expectBlend(out, (1.0 - t) * reached + t, a, 0.0, silent, before + n);
+        }
+        EXPECT_EQ(out.slice(static_cast<std::size_t>(before + 88199), total),
+                  a.slice(static_cast<std::size_t>(before + 88199), total))
+            << "landed on a after " << before << " frames";
+    }
+
+    Player instant;
+    instant.run(10000, 0.5f, 0.5f);
+    instant.set(kMorphTime, 0.0f);
+    EXPECT_EQ(instant.run(100, 0.5f, 0.5f), a.slice(10000, 10100));
+
+    // Once the fade-in landed, a morph time holds as for any morph.
+    Player landed;
+    landed.run(kFadeIn, 0.5f, 0.5f);
+    landed.set(kMorphTime, 0.5f);
+    landed.set(kMorphTime, 0.1f);
+    EXPECT_EQ(landed.run(1000, 0.5f, 0.5f), a.slice(kFadeIn, kFadeIn + 1000));
 }
 
 TEST(FilterPath, DryWetAndVolumeExtremes) {

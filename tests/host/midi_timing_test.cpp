@@ -129,26 +129,34 @@ TEST(MidiTiming, PlacesMessagesAsHostsSendThem) {
     }
 }
 
-// The queue holds 4096 messages; one that finds it full takes effect at
-// once, so nothing is lost. Behind 4095 queued note-offs a note starts at its
-// frame; behind 4096 it starts at the block's start, and the first queued
-// note-off releases it at theirs.
-TEST(MidiTiming, FullQueueTakesEffectAtOnce) {
+// The queue holds 4096 messages. On the processing thread a message that
+// finds it full makes room by applying the oldest one at once: the order
+// stays, and only that message moves to the block's start. So 4095 note-ons
+// with their note-offs and controller 123 leave nothing sounding, and a note
+// behind 4096 stray note-offs still starts at its frame.
+TEST(MidiTiming, FullQueueKeepsTheOrder) {
     const Stereo input = Stereo::noise(4000, 0.3f, 9);
     struct Case {
-        int noteOffsBefore;
+        const char* what;
+        std::vector<EventList::Midi> sent;
         std::vector<Timed> expected;
     } cases[] = {
-        {4095, {{100, noteOn(69)}}},
-        {4096, {{0, noteOn(69)}, {100, noteOff(69)}}},
+        {"4095 notes, their note-offs, controller 123", {}, {{1, noteOn(69)}, {51, noteOff(69)}}},
+        {"4096 stray note-offs, then a note", {}, {{101, noteOn(69)}}},
     };
+    for (int i = 0; i < 4095; ++i) cases[0].sent.push_back({kNoteOnStatus, 69, 100, 0});
+    for (int i = 0; i < 4095; ++i) cases[0].sent.push_back({kNoteOffStatus, 69, 0, 50});
+    cases[0].sent.push_back({0xB0, 123, 0, 60});
+    for (int i = 0; i < 4096; ++i) cases[1].sent.push_back({kNoteOffStatus, 69, 0, 100});
+    cases[1].sent.push_back({kNoteOnStatus, 69, 100, 100});
     for (const Case& c : cases) {
         EventList list;
-        for (int i = 0; i < c.noteOffsBefore; ++i) list.add({kNoteOffStatus, 69, 0, 100});
-        list.add({kNoteOnStatus, 69, 100, 100});
+        for (const EventList::Midi& message : c.sent) list.add(message);
         Player player = listener();
+        Stereo out = player.run(input.slice(0, 1));  // a first block: the processing thread is known
         EXPECT_EQ(player->dispatch(effProcessEvents, 0, 0, list.get()), 1);
-        EXPECT_EQ(player.run(input), playSplit(input, c.expected)) << c.noteOffsBefore << " note-offs before";
+        out.append(player.run(input.slice(1, input.frames())));
+        EXPECT_EQ(out, playSplit(input, c.expected)) << c.what;
     }
 }
 

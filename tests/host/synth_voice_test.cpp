@@ -160,7 +160,11 @@ TEST(SynthVoice, NoteOnsAndNoteOffsCount) {
     EXPECT_EQ(run({noteOn(60)}, {controller(126, 0)}), released) << "controller 126";
     EXPECT_EQ(run({noteOn(60), noteOn(60)}, {controller(126, 127)}), released) << "controller 126 with two held";
     EXPECT_EQ(run({noteOn(60), noteOn(60)}, {controller(123, 0, 5)}), released) << "controller 123";
-    EXPECT_EQ(run({noteOn(60), noteOn(60)}, {controller(120, 0, 15)}), released) << "controller 120";
+    // All sound off (channel 16): the input from the controller's frame on,
+    // without a release.
+    const Stereo silenced = run({noteOn(60), noteOn(60)}, {controller(120, 0, 15)});
+    EXPECT_EQ(silenced.slice(0, 12000), held.slice(0, 12000)) << "controller 120";
+    EXPECT_EQ(silenced.slice(12000, 24000), Stereo(12000, 0.15f, 0.15f)) << "controller 120";
     EXPECT_EQ(run({noteOn(60), noteOn(60)}, {noteOff(60)}), held) << "one of two released";
     EXPECT_EQ(run({noteOn(60)}, {controller(121, 0), controller(64, 0), {0xE0, 0, 100}, {0xC0, 5, 0}}), held)
         << "other messages";

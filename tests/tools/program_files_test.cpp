@@ -120,11 +120,13 @@ TEST(ProgramFiles, SettingsStartAtTheChosenVowelInAnyOrder) {
     for (const std::string& output : outputs) EXPECT_EQ(output, outputs.front());
     const std::vector<float> full = fixtures::readWav(dir / "out.wav").interleaved;
 
-    // The plug-in's own start: the morph time set after its start holds the bank at silence.
+    // The plug-in's own start: a morph time set during its fade-in goes on
+    // fading in, over the new length.
     const Result own = run({"in.wav", "-o", "own.wav", "-s", "drywet=0,morph=0.3", "--fade-in"}, dir);
     ASSERT_EQ(own.status, 0) << own.err;
-    EXPECT_TRUE(contains(own.err, "output is silent")) << own.err;
-    EXPECT_TRUE(contains(own.out, "peak      -inf dBFS")) << own.out;
+    EXPECT_FALSE(contains(own.err, "silent")) << own.err;
+    const std::vector<float> ownStart = fixtures::readWav(dir / "own.wav").interleaved;
+    EXPECT_LT(rms(ownStart, 0, 2000), 0.1 * rms(full, 0, 2000)) << "fades in from silence";
     const Result fading = run({"in.wav", "-o", "fade.wav", "-s", "drywet=0", "--fade-in"}, dir);
     const std::vector<float> fade = fixtures::readWav(dir / "fade.wav").interleaved;
     ASSERT_EQ(fading.status, 0) << fading.err;

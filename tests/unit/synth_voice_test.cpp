@@ -55,7 +55,7 @@ TEST(Midi, MessagesSetTargetCountAndEnvelope) {
         {0x9A, 72, 100, noteFrequency(72), 2, esAttack},
         {0xB2, 123, 0, noteFrequency(72), 0, esRelease},      // all notes off, as controller 126
         {0x90, 69, 100, 440.0f, 1, esAttack},
-        {0xBF, 120, 0, 440.0f, 0, esRelease},         // all sound off, as controller 126
+        {0xBF, 120, 0, 440.0f, 0, esIdle},            // all sound off ends the voice at once
     };
     SynthVoice voice;
     for (const Step& step : steps) {
@@ -68,15 +68,25 @@ TEST(Midi, MessagesSetTargetCountAndEnvelope) {
         EXPECT_EQ(voice.fPhase, noteOn ? 0.0f : 5.0f);
     }
 
-    // The stop controllers also release an idle voice; a note-off leaves it idle.
+    // Controllers 123 and 126 also release an idle voice; a note-off and
+    // controller 120 leave it idle.
     for (unsigned char number : {120, 123, 126}) {
         SynthVoice idle;
         idle.apply(voiceMessageOf(0x80, 60, 0));
         EXPECT_EQ(idle.fEnvState, esIdle);
         idle.apply(voiceMessageOf(0xB0, number, 0));
-        EXPECT_EQ(idle.fEnvState, esRelease) << "controller " << int{number};
+        EXPECT_EQ(idle.fEnvState, number == 120 ? esIdle : esRelease) << "controller " << int{number};
         EXPECT_EQ(idle.fNotesHeld, 0);
     }
+
+    // Controller 120 in the middle of a note: level 0 and the voice off at once.
+    SynthVoice sounding;
+    sounding.apply(voiceMessageOf(0x90, 69, 100));
+    for (int frame = 0; frame < 20000; ++frame) sounding.envelopeStep(0.9f, 0.0f);
+    ASSERT_EQ(sounding.fEnvState, esSustain);
+    sounding.apply(voiceMessageOf(0xB0, 120, 0));
+    EXPECT_EQ(sounding.fEnvLevel, 0.0f);
+    EXPECT_FALSE(sounding.fVoiceOn);
 
     // Other event types and empty lists change nothing; a null list is refused.
     EngineTestPlugin other;
@@ -118,6 +128,7 @@ TEST(MidiQueue, PlacesEachMessageAtItsFrame) {
     for (const Case& c : cases) {
         MidiQueue queue;
         for (const auto& [delta, message] : c.sent) EXPECT_TRUE(queue.push(delta, message)) << c.what;
+        queue.beginBlock();
         // Each note-on raises the count by one: the count after frame f's
         // messages tells how many took effect up to f.
         SynthVoice voice;
@@ -134,15 +145,28 @@ TEST(MidiQueue, PlacesEachMessageAtItsFrame) {
         EXPECT_EQ(queue.nextFrame(c.blockFrames), c.blockFrames) << c.what;
     }
 
-    // Room for 4096 messages; the next finds it full (the caller applies it at
-    // once), except one the voice ignores. Cleared, it has room again.
+    // Room for 4096 messages, ignored ones too; the next finds the ring full
+    // until the oldest is applied, which makes room for one.
     MidiQueue queue;
-    for (int i = 0; i < 4096; ++i) ASSERT_TRUE(queue.push(i % 100, kNote));
+    SynthVoice voice;
+    for (std::uint32_t i = 0; i < MidiQueue::kCapacity; ++i) ASSERT_TRUE(queue.push(7, i == 0 ? kIgnored : kNote));
     EXPECT_FALSE(queue.push(0, kNote));
-    EXPECT_TRUE(queue.push(0, kIgnored));
-    queue.clear();
+    EXPECT_TRUE(queue.applyOldest(voice));
     EXPECT_TRUE(queue.push(0, kNote));
-    EXPECT_EQ(queue.nextFrame(512), 0);
+    EXPECT_FALSE(queue.push(0, kNote));
+
+    // A block takes exactly what was pushed before it began: a message pushed
+    // during it waits for the next block, at its own frame.
+    MidiQueue running;
+    SynthVoice held;
+    ASSERT_TRUE(running.push(5, kNote));
+    running.beginBlock();
+    ASSERT_TRUE(running.push(2, kNote));
+    for (VstInt32 frame = 0; frame < 64; ++frame) running.applyDue(held, frame, 64);
+    running.endBlock();
+    EXPECT_EQ(held.fNotesHeld, 1);
+    running.beginBlock();
+    EXPECT_EQ(running.nextFrame(64), 2);
 }
 
 // The frequency steps by (0.0001 + 0.3 x glide) per frame, 0.2701 Hz with

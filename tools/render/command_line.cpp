@@ -28,8 +28,7 @@ CommandLine::CommandLine()
         "\nThe start: -p and -s are set as a host restores a preset (the program, then the parameters in\n"
         "index order), then 16 frames of silence run through the plug-in with a morph time of 0 and are\n"
         "discarded, so the render starts with the chosen vowel at full level. --fade-in skips this: the\n"
-        "plug-in's own start fades its filters in from silence over the morph time, and holds them at\n"
-        "silence when the morph time was set after the vowel.\n"
+        "plug-in's own start fades its filters in from silence over the morph time.\n"
         "During the render, --at changes act exactly as on the plug-in: a vowel change morphs over the\n"
         "morph time; a morph-time change freezes a running morph at its present blend until the next\n"
         "vowel change.");
