@@ -14,6 +14,7 @@
 # loop gets to it, and wine merges moves that are still pending, so each step
 # waits for its effect before the next one starts. Failing runs keep their
 # pictures in $E2E_KEEP (default: a directory named in the failure message).
+# E2E_TIMEOUT_SCALE multiplies every deadline, for hosts run under emulation.
 set -euo pipefail
 
 render=$1
@@ -22,6 +23,11 @@ shift
 for tool in xdotool import compare; do
   command -v "$tool" >/dev/null || { echo "editor_e2e.sh: $tool is missing" >&2; exit 1; }
 done
+
+scale=${E2E_TIMEOUT_SCALE:-1}
+[[ "$scale" =~ ^[1-9][0-9]*$ ]] || { echo "editor_e2e.sh: E2E_TIMEOUT_SCALE must be a whole number" >&2; exit 1; }
+# Seconds of a deadline, scaled.
+limit() { echo $(($1 * scale)); }
 
 # Where the host puts its window on the screen (e2e_host.cpp), and the editor.
 readonly left=50 top=40 width=339 height=220
@@ -59,7 +65,7 @@ exec {to_host}>&"${HOST[1]}" {from_host}<&"${HOST[0]}"
 
 ask() {  # COMMAND [SECONDS]: sends a command; the host's answer in $answer
   echo "$1" >&"$to_host"
-  read -r -t "${2:-30}" answer <&"$from_host" || fail "the host did not answer '$1'"
+  read -r -t "$(limit "${2:-30}")" answer <&"$from_host" || fail "the host did not answer '$1'"
   [[ "$answer" != error:* ]] || fail "host: $answer"
 }
 read_params() { ask params; values=(${answer#params }); }             # -> values[0..7]
@@ -73,7 +79,7 @@ read_automations() {                                                   # -> auto
 
 # Waits until parameter INDEX shows VALUE (the host's exact text).
 wait_param() {
-  local index=$1 wanted=$2 deadline=$((SECONDS + 10))
+  local index=$1 wanted=$2 deadline=$((SECONDS + $(limit 10)))
   while :; do
     read_params
     [ "${values[$index]}" = "$wanted" ] && return 0
@@ -103,7 +109,7 @@ differing() {
 }
 # Waits until the editor on the screen shows REFERENCE exactly.
 wait_picture() {
-  local reference=$1 deadline=$((SECONDS + 10)) count
+  local reference=$1 deadline=$((SECONDS + $(limit 10))) count
   while :; do
     shot "$work/screen.png"
     count=$(differing "$work/screen.png" "$reference")
@@ -118,7 +124,7 @@ wait_picture() {
 # Waits until region REGION of the screen differs from (or, with "same",
 # equals) the same region of PICTURE.
 wait_region() {
-  local mode=$1 picture=$2 region=$3 deadline=$((SECONDS + 10)) count
+  local mode=$1 picture=$2 region=$3 deadline=$((SECONDS + $(limit 10))) count
   while :; do
     shot "$work/screen.png"
     count=$(differing "$work/screen.png" "$picture" "$region")
@@ -136,7 +142,7 @@ at() { echo $((left + $1)) $((top + $2)); }
 # ---- The test -----------------------------------------------------------------------------
 
 xdotool mousemove 0 0  # outside the editor: the info line keeps its first text
-read -r -t 120 ready <&"$from_host" || fail "the host did not start"
+read -r -t "$(limit 120)" ready <&"$from_host" || fail "the host did not start"
 [ "$ready" = "ready 1" ] || fail "host: $ready"
 
 step "opened: the editor shows program 0 as the headless render does"
@@ -172,7 +178,7 @@ before=("${values[@]}")
 read_automations
 automated_before=$automated
 xdotool mousemove $(at 300 205) click 1
-deadline=$((SECONDS + 10))
+deadline=$((SECONDS + $(limit 10)))
 while :; do
   read_params
   [ "${values[*]:0:6}" != "${before[*]:0:6}" ] && break
