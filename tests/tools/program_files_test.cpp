@@ -5,12 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "fixtures.h"
 #include "picture_file.h"
@@ -64,6 +72,136 @@ TEST(ProgramFiles, AnOutputNamingAnInputIsRefusedAndTheInputKept) {
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"hard.wav", "in.wav", "link.wav", "p.so", "song.mid"}));
 }
 
+mode_t typeOf(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+// Every output option, each with a name of its own in the test's folder.
+std::vector<std::vector<std::string>> everyOutputInto(const std::string& target) {
+    return {{"in.wav", "-o", target + ".wav"},
+            {"in.wav", "-o", "out.wav", "--spectrogram", target + ".png"},
+            {"in.wav", "-o", "out.wav", "--spectrogram-input", target + ".png"},
+            {"--editor-snapshot", target + ".png"}};
+}
+
+// A FIFO (and a terminal) is written in place and stays what it is; a
+// folder, a socket or a device is refused and stays too. Never a rename
+// over something that is not a regular file.
+TEST(ProgramFiles, TargetsThatAreNotRegularFilesAreWrittenInPlaceOrRefused) {
+    fixtures::TempDir dir;
+    fixtures::writeWav(dir / "in.wav", 44100, 2, noise(4410));
+    for (const char* extension : {".wav", ".png"}) {
+        const std::string base = std::string("fifo") + extension;
+        ASSERT_EQ(mkfifo((dir / base).c_str(), 0644), 0);
+        std::filesystem::create_directory(dir / ("folder" + std::string(extension)));
+        const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socketPath = dir / ("socket" + std::string(extension));
+        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, socketPath.c_str());
+        ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(sock);
+        // A null device of our own, where the test may make one (as root).
+        mknod((dir / ("device" + std::string(extension))).c_str(), S_IFCHR | 0666, makedev(1, 3));
+    }
+
+    for (const auto& arguments : everyOutputInto("fifo")) {
+        const std::string& fifo = arguments.back();
+        SCOPED_TRACE(arguments[arguments.size() - 2] + " " + fifo);
+        std::string command = "timeout 60 cat " + fifo + " > got & " ORVALUNE_RENDER_PROGRAM;
+        for (const std::string& word : arguments) command += " " + word;
+        const Result result = shell(command + "; status=$?; wait; exit $status", dir);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(typeOf(dir / fifo), static_cast<mode_t>(S_IFIFO));
+        const std::string got = fixtures::readBytes(dir / "got");
+        EXPECT_EQ(got.substr(0, 4), fifo == "fifo.wav" ? "RIFF" : "\x89PNG");
+        std::filesystem::remove(dir / "got");
+    }
+
+    struct Refused {
+        const char* base;
+        const char* reason;
+        mode_t type;
+    } const refused[] = {
+        {"folder", "it is a directory", S_IFDIR}, {"socket", "it is a socket", S_IFSOCK},
+        {"device", "it is a device, not a file", S_IFCHR},
+    };
+    const std::vector<std::string> before = dir.files();
+    for (const Refused& r : refused) {
+        if (typeOf(dir / (r.base + std::string(".png"))) == 0) continue;  // no device where the test may not make one
+        for (const auto& arguments : everyOutputInto(r.base)) {
+            const std::string& target = arguments.back();
+            SCOPED_TRACE(target);
+            EXPECT_TRUE(isOneErrorLine(run(arguments, dir), r.reason));
+            EXPECT_EQ(typeOf(dir / target), r.type);
+        }
+    }
+    EXPECT_EQ(dir.files(), before);
+}
+
+TEST(ProgramFiles, ATerminalIsWrittenInPlace) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    // Raw, so that the bytes pass unchanged; held open so that none are lost.
+    const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(master, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(got));
+    });
+    fixtures::TempDir dir;
+    fixtures::writeWav(dir / "in.wav", 44100, 2, noise(4410));
+    const Result result = run({"in.wav", "-o", "out.wav", "-q", "--spectrogram", terminal}, dir);
+    EXPECT_EQ(typeOf(terminal), static_cast<mode_t>(S_IFCHR));
+    close(slave);
+    reader.join();
+    close(master);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(received.substr(0, 4), "\x89PNG");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"in.wav", "out.wav"}));
+}
+
+// A replaced file keeps its mode; names up to the file system's longest
+// work, however long the temporary name would be.
+TEST(ProgramFiles, ReplacedOutputsKeepTheirPermissionsAndLongNamesWork) {
+    fixtures::TempDir dir;
+    fixtures::writeWav(dir / "in.wav", 44100, 2, noise(441));
+    fixtures::writeBytes(dir / "private.wav", "old");
+    chmod((dir / "private.wav").c_str(), 0600);
+    fixtures::writeBytes(dir / "shared.png", "old");
+    chmod((dir / "shared.png").c_str(), 0664);
+    ASSERT_EQ(run({"in.wav", "-o", "private.wav", "--spectrogram", "shared.png"}, dir).status, 0);
+    struct stat status {};
+    ASSERT_EQ(stat((dir / "private.wav").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    ASSERT_EQ(stat((dir / "shared.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0664u);
+    EXPECT_EQ(fixtures::readWav(dir / "private.wav").frames(), 441u);
+
+    const long longest = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    for (const long length : {241L, longest}) {
+        SCOPED_TRACE(length);
+        const std::string name(static_cast<std::size_t>(length) - 4, 'n');
+        const Result result = run({"in.wav", "-o", name + ".wav", "--spectrogram", name + ".png"}, dir);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(fixtures::readWav(dir / (name + ".wav")).frames(), 441u);
+        std::filesystem::remove(dir / (name + ".wav"));
+        std::filesystem::remove(dir / (name + ".png"));
+    }
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"in.wav", "private.wav", "shared.png"}));
+}
+
 // Files the former MIDI library aborted on play; a set-tempo event it read
 // past is refused.
 TEST(ProgramFiles, MidiFilesFromTheCorpusPlayAndBadTemposAreRefused) {
@@ -94,10 +232,17 @@ TEST(ProgramFiles, PipesInAndOutAndTheRealLengthCounts) {
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(fixtures::readWav(dir / "out.wav").frames(), 4410u);
 
-    const Result streamed = shell(ORVALUNE_RENDER_PROGRAM " in.wav -o - -s vowel=o | cat > copy.wav", dir);
+    // The report, where the picture went too, goes to standard error.
+    const Result streamed =
+        shell(ORVALUNE_RENDER_PROGRAM " in.wav -o - -s vowel=o --spectrogram s.png | cat > copy.wav", dir);
     ASSERT_EQ(streamed.status, 0) << streamed.err;
     EXPECT_TRUE(contains(streamed.err, "wrote standard output")) << streamed.err;
+    EXPECT_TRUE(contains(streamed.err, "wrote 's.png'")) << streamed.err;
     EXPECT_TRUE(fixtures::readWav(dir / "copy.wav").interleaved == fixtures::readWav(dir / "out.wav").interleaved);
+
+    // A closed standard output is an error, not a silent success.
+    const Result closed = shell(ORVALUNE_RENDER_PROGRAM " in.wav -o - >&-", dir);
+    EXPECT_TRUE(isOneErrorLine(closed, "cannot write standard output: it is closed"));
 }
 
 // -s acts as a host restoring a preset: the order on the command line does
@@ -181,6 +326,11 @@ TEST(ProgramFiles, SpectrogramsOfTheOutputTheInputOrBothStacked) {
     EXPECT_EQ(both.width, output.width);
     EXPECT_GT(both.height, output.height + 300);
     EXPECT_GT(output.width, 22050 / 256);  // a column per hop, and the axes
+    // One file under two spellings also stacks.
+    ASSERT_EQ(run({"in.wav", "-o", "out.wav", "--spectrogram-input", "x.png", "--spectrogram", "./x.png"}, dir).status, 0);
+    picture_file::Picture spelled;
+    ASSERT_TRUE(picture_file::read(dir / "x.png", spelled, error)) << error;
+    EXPECT_EQ(spelled.height, both.height);
     const std::string again = fixtures::readBytes(dir / "both.png");
     ASSERT_EQ(run({"in.wav", "-o", "out.wav", "--spectrogram", "both.png", "--spectrogram-input", "both.png"}, dir).status, 0);
     EXPECT_EQ(fixtures::readBytes(dir / "both.png"), again);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "errors.h"
+#include "values.h"
 
 namespace render {
 
@@ -45,8 +46,8 @@ CommandLine::CommandLine()
                    "Output samples: 16, 24, 32 or float (default: float for WAV, 24 for FLAC and AIFF; Ogg "
                    "takes none)")
         ->type_name("FORMAT");
-    app.add_option("-r,--rate", o.sampleRate,
-                   "Sample rate in Hz without an input file (default 44100); must match the input file's")
+    app.add_option("-r,--rate", rateText_,
+                   "Sample rate in whole Hz without an input file (default 44100); must match the input file's")
         ->type_name("HZ");
     app.add_option("-b,--block-size", o.blockSize, "Largest processing block in frames, 1-65536 (default 512)")
         ->type_name("FRAMES");
@@ -94,6 +95,7 @@ Options CommandLine::parse(int argc, const char* const* argv) {
     app.parse(argc, argv);
     Options o = options_;
     if (o.demoDirectory.empty()) o.demoDirectory = "out";
+    if (app.count("--rate") > 0) o.sampleRate = parseRate(rateText_, "-r");
     if (app.count("--info") + app.count("--editor-snapshot") + app.count("--demo") + app.count("--version") > 1)
         throw UsageError("choose one of --info, --editor-snapshot, --demo and --version");
     if (o.blockSize < 1 || o.blockSize > 65536)

@@ -22,7 +22,7 @@ struct Options {
     std::string midi;           // Standard MIDI File; empty: none
     std::string output;         // audio file to write, "-" standard output
     std::optional<std::string> format;  // sample format; none: the output format's default
-    std::optional<double> sampleRate;
+    std::optional<int> sampleRate;     // whole hertz
     int blockSize = 512;
     std::optional<int> program;
     std::vector<std::string> settings;                         // --set NAME=VALUE[,...]
@@ -50,6 +50,7 @@ public:
 private:
     std::unique_ptr<CLI::App> app_;
     Options options_;
+    std::string rateText_;  // -r as written
 };
 
 }  // namespace render

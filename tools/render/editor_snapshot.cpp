@@ -5,12 +5,9 @@
 #include "editor_snapshot.h"
 
 #include <algorithm>
-#include <exception>
-#include <stdexcept>
 
 #include "editor/plugin_editor_window.h"
 #include "plugin/plugin.h"
-#include "picture_file.h"
 
 namespace render {
 
@@ -22,24 +19,18 @@ VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, 
 
 }  // namespace
 
-bool writeEditorSnapshot(const float (&parameters)[8], const std::string& pngPath, std::string& error) {
-    try {
-        APlugin plugin(&quietHost);
-        for (VstInt32 index = 0; index < kNumParams; ++index) plugin.setParameter(index, parameters[index]);
+picture_file::Picture editorSnapshot(const float (&parameters)[8]) {
+    APlugin plugin(&quietHost);
+    for (VstInt32 index = 0; index < kNumParams; ++index) plugin.setParameter(index, parameters[index]);
 
-        // What the editor object does when the host opens the editor.
-        TPluginEditorWindow window;
-        window.attach(plugin);
+    // What the editor object does when the host opens the editor.
+    TPluginEditorWindow window;
+    window.attach(plugin);
 
-        const std::uint32_t* pixels = window.render();
-        picture_file::Picture picture(window.width(), window.height());
-        std::copy_n(pixels, picture.pixels.size(), picture.pixels.begin());
-        if (!picture_file::write(pngPath, picture)) throw std::runtime_error("the file cannot be written");
-        return true;
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
+    const std::uint32_t* pixels = window.render();
+    picture_file::Picture picture(window.width(), window.height());
+    std::copy_n(pixels, picture.pixels.size(), picture.pixels.begin());
+    return picture;
 }
 
 }  // namespace render

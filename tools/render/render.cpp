@@ -27,8 +27,6 @@ namespace render {
 namespace {
 
 constexpr double kDefaultRate = 44100.0;
-constexpr double kMinRate = 1000.0;
-constexpr double kMaxRate = 768000.0;
 // After a MIDI file's last event: room for the release and the filters' ring.
 constexpr double kMidiTailSeconds = 1.0;
 
@@ -37,12 +35,6 @@ struct TimedChange {
     TimeSpec time;
     std::vector<Setting> settings;
 };
-
-std::string numberText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 std::string secondsText(std::int64_t frames, double rate) {
     char text[32];
@@ -80,6 +72,12 @@ private:
     AudioSource& source_;
 };
 
+// Whether both spectrogram options name one file, under any spelling.
+bool stacksSpectrograms(const Options& options) {
+    return !options.spectrogram.empty() && !options.inputSpectrogram.empty() &&
+           sameFile(options.spectrogram, options.inputSpectrogram);
+}
+
 // "voice.wav, -s vowel=e --at 1s vowel=o": the title line of a spectrogram.
 std::string spectrogramTitle(const Options& options) {
     std::string title = options.input.empty() ? (options.midi.empty() ? "silence" : options.midi) : options.input;
@@ -91,22 +89,24 @@ std::string spectrogramTitle(const Options& options) {
     return title;
 }
 
+// The pictures asked for: the input's and the output's, or both stacked in
+// one file when both options name it. Each "wrote" line goes to `report`.
 void writeSpectrograms(const Options& options, const std::vector<float>* input, const std::vector<float>& output,
-                       double rate) {
+                       double rate, std::FILE* report) {
     std::vector<std::pair<std::string, std::vector<SpectrogramPanel>>> pictures;
     if (!options.inputSpectrogram.empty()) pictures.push_back({options.inputSpectrogram, {{"input", input}}});
     if (!options.spectrogram.empty()) {
-        if (options.spectrogram == options.inputSpectrogram) pictures.back().second.push_back({"output", &output});
+        if (stacksSpectrograms(options)) pictures.back().second.push_back({"output", &output});
         else pictures.push_back({options.spectrogram, {{"output", &output}}});
     }
     for (const auto& [path, panels] : pictures) {
         OutputFile file(path);
         const std::vector<std::uint8_t> png = picture_file::encode(spectrogramPicture(spectrogramTitle(options), panels, rate));
         stopIfInterrupted();
-        if (png.empty() || write(file.descriptor(), png.data(), png.size()) != static_cast<ssize_t>(png.size()))
-            throw std::runtime_error("cannot write " + file.name());
+        if (png.empty()) throw std::runtime_error("cannot write " + file.name());
+        file.write(png.data(), png.size());
         file.commit();
-        if (!options.quiet) std::printf("wrote %s\n", file.name().c_str());
+        if (!options.quiet) std::fprintf(report, "wrote %s\n", file.name().c_str());
     }
 }
 
@@ -120,12 +120,10 @@ int renderCommand(const Options& options) {
     for (const auto& [time, settings] : options.changes) changes.push_back({parseTime(time), parseSettings(settings)});
     const std::optional<TimeSpec> length = options.length.empty() ? std::nullopt : std::optional(parseTime(options.length));
     const std::optional<TimeSpec> tail = options.tail.empty() ? std::nullopt : std::optional(parseTime(options.tail));
-    if (options.sampleRate && !(*options.sampleRate >= kMinRate && *options.sampleRate <= kMaxRate))
-        throw UsageError("sample rate " + numberText(*options.sampleRate) + " Hz is outside 1000..768000");
     const std::string plugin = pluginPath(options);
     // The spectrograms may share one file (both stacked), nothing else may.
     std::vector<std::string> outputs = {options.output, options.spectrogram};
-    if (options.inputSpectrogram != options.spectrogram) outputs.push_back(options.inputSpectrogram);
+    if (!stacksSpectrograms(options)) outputs.push_back(options.inputSpectrogram);
     refuseToOverwrite({options.input, options.midi, plugin}, outputs);
     const OutputFormat format = chooseOutputFormat(options.output, options.format);
     if (options.output == "-" && isatty(STDOUT_FILENO))
@@ -138,7 +136,7 @@ int renderCommand(const Options& options) {
         input = std::make_unique<AudioFileReader>(options.input);
         if (options.sampleRate && *options.sampleRate != input->sampleRate())
             throw UsageError("'" + options.input + "' is " + std::to_string(std::lround(input->sampleRate())) +
-                             " Hz and --rate asks for " + std::to_string(std::lround(*options.sampleRate)) +
+                             " Hz and --rate asks for " + std::to_string(*options.sampleRate) +
                              " Hz; the tool does not resample");
         rate = input->sampleRate();
         if (!(rate >= kMinRate && rate <= kMaxRate))
@@ -202,11 +200,11 @@ int renderCommand(const Options& options) {
                              secondsText(counts.frames, rate) + ")");
     writer.close();
     if (recorder) recorder->mono.resize(static_cast<std::size_t>(counts.frames));  // the last block may read past the end
-    writeSpectrograms(options, recorder ? &recorder->mono : nullptr, outputMono, rate);
-    output.commit();
-
     // With the audio on standard output, the report goes to standard error.
     std::FILE* report = options.output == "-" ? stderr : stdout;
+    writeSpectrograms(options, recorder ? &recorder->mono : nullptr, outputMono, rate, report);
+    output.commit();
+
     if (!options.quiet) {
         std::fprintf(report, "wrote %s (%s, stereo)\n", output.name().c_str(), format.description.c_str());
         printSummary(report, counts, stats, rate, "  ");
