@@ -232,6 +232,17 @@ TEST(ProgramFiles, PipesInAndOutAndTheRealLengthCounts) {
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(fixtures::readWav(dir / "out.wav").frames(), 4410u);
 
+    // Every format the tool reads comes through a pipe too, FLAC (whose
+    // decoder seeks) included.
+    ASSERT_EQ(run({"in.wav", "-o", "in.flac", "-f", "16"}, dir).status, 0);
+    for (const char* name : {"in.flac", "in.wav"}) {
+        SCOPED_TRACE(name);
+        const Result flac = shell(std::string("cat ") + name + " | " ORVALUNE_RENDER_PROGRAM " - -o piped.wav -s vowel=o", dir);
+        ASSERT_EQ(flac.status, 0) << flac.err;
+        ASSERT_EQ(run({name, "-o", "direct.wav", "-s", "vowel=o"}, dir).status, 0);
+        EXPECT_EQ(fixtures::readBytes(dir / "piped.wav"), fixtures::readBytes(dir / "direct.wav"));
+    }
+
     // The report, where the picture went too, goes to standard error.
     const Result streamed =
         shell(ORVALUNE_RENDER_PROGRAM " in.wav -o - -s vowel=o --spectrogram s.png | cat > copy.wav", dir);
@@ -352,8 +363,23 @@ TEST(ProgramFiles, VersionAndInstalledOrCopiedTools) {
     std::filesystem::create_directory(dir / "alone");
     std::filesystem::copy_file(ORVALUNE_RENDER_PROGRAM, dir / "alone/orvalune-render");
     std::filesystem::permissions(dir / "alone/orvalune-render", std::filesystem::perms::owner_all);
-    const Result alone = shell("env -u ORVALUNE_PLUGIN alone/orvalune-render -l 0.1s -o y.wav", dir);
+    // Nowhere to be found: the message names where the tool looked.
+    const std::string noPlugin = "env -u ORVALUNE_PLUGIN VST_PATH=vst1:vst2 HOME=" + dir.path().string() + " ";
+    const Result alone = shell(noPlugin + "alone/orvalune-render -l 0.1s -o y.wav", dir);
     EXPECT_TRUE(isOneErrorLine(alone, "--plugin FILE or ORVALUNE_PLUGIN=FILE"));
+    const std::string folders = dir.path().string() + "/alone, " + dir.path().string() + "/lib/vst, vst1, vst2, " +
+                                dir.path().string() + "/.vst, /usr/local/lib/vst, /usr/lib/vst";
+    if (!std::filesystem::exists("/usr/local/lib/vst/Orvalune.so") && !std::filesystem::exists("/usr/lib/vst/Orvalune.so")) {
+        EXPECT_TRUE(contains(alone.err, "(looked in " + folders + ")")) << alone.err;
+    }
+    // The folders musicians install into: each of $VST_PATH, and ~/.vst.
+    for (const char* folder : {"vst2", ".vst"}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::create_directory(dir / folder);
+        std::filesystem::copy_file(ORVALUNE_BUILD_DIR "/Orvalune.so", dir / (folder + std::string("/Orvalune.so")));
+        EXPECT_EQ(shell(noPlugin + "alone/orvalune-render -l 0.1s -o y.wav -q", dir).status, 0);
+        std::filesystem::remove_all(dir / folder);
+    }
     std::filesystem::copy_file(ORVALUNE_BUILD_DIR "/Orvalune.so", dir / "alone/Orvalune.so");
     EXPECT_EQ(shell("env -u ORVALUNE_PLUGIN alone/orvalune-render -l 0.1s -o y.wav -q", dir).status, 0);
     EXPECT_EQ(shell("ORVALUNE_PLUGIN=alone/Orvalune.so prefix/bin/orvalune-render -l 0.1s -o z.wav -q", dir).status, 0);

@@ -178,6 +178,20 @@ TEST(Program, DryPathCarriesEachChannelThrough) {
         ASSERT_EQ(wav.interleaved[i], dryOutput(input[i], 0.2f)) << "sample " << i / 2 << " channel " << i % 2;
 }
 
+// The plug-in clips at full scale: the summary counts the samples there.
+TEST(Program, TheSummaryCountsClippedSamples) {
+    fixtures::TempDir dir;
+    std::vector<float> input = constantStereo(1000, 0.5f, 0.5f);
+    for (std::size_t i = 0; i < 250; ++i) input[2 * i] = 0.9f;  // 1.35 after the gain of volume 0
+    fixtures::writeWav(dir / "in.wav", 44100, 2, input);
+    const Result loud = run({"in.wav", "-o", "out.wav", "-s", "drywet=1,volume=0"}, dir);
+    ASSERT_EQ(loud.status, 0) << loud.err;
+    EXPECT_TRUE(contains(loud.out, "clipped   250 samples reached full scale (12.50 % of all)")) << loud.out;
+    const Result clean = run({"in.wav", "-o", "out.wav", "-s", "drywet=1,volume=0.5"}, dir);
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    EXPECT_FALSE(contains(clean.out, "clipped")) << clean.out;
+}
+
 TEST(Program, TimedChangesLandOnTheirSample) {
     fixtures::TempDir dir;
     fixtures::writeWav(dir / "in.wav", 48000, 2, constantStereo(30000, 0.25f, 0.25f));

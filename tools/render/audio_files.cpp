@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -9,7 +11,9 @@
 #include <unistd.h>
 
 #include "errors.h"
+#include "interrupt.h"
 #include "midi_file.h"
+#include "output_file.h"
 
 namespace render {
 
@@ -70,6 +74,27 @@ std::string sampleText(const std::string& samples) {
     return samples + "-bit";
 }
 
+// Standard input as a descriptor that can seek. Some formats' decoders (FLAC)
+// must seek while they read, so input from a pipe is first copied into a
+// temporary file. The descriptor is the caller's to close.
+int seekableStandardInput() {
+    if (lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0) return dup(STDIN_FILENO);
+    const int copy = unnamedTemporaryFile();
+    char buffer[65536];
+    for (;;) {
+        stopIfInterrupted();
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || ::write(copy, buffer, static_cast<std::size_t>(got)) != got) {
+            close(copy);
+            throw std::runtime_error(std::string("cannot read audio file '-': ") + std::strerror(errno));
+        }
+    }
+    lseek(copy, 0, SEEK_SET);
+    return copy;
+}
+
 }  // namespace
 
 AudioFileReader::AudioFileReader(const std::string& path) {
@@ -77,7 +102,7 @@ AudioFileReader::AudioFileReader(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) throw std::runtime_error(what + "it is a directory");
     SF_INFO info{};
-    file_ = path == "-" ? sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE) : sf_open(path.c_str(), SFM_READ, &info);
+    file_ = path == "-" ? sf_open_fd(seekableStandardInput(), SFM_READ, &info, SF_TRUE) : sf_open(path.c_str(), SFM_READ, &info);
     if (!file_) {
         if (looksLikeMidiFile(path)) throw std::runtime_error(what + "it is a MIDI file; give MIDI files with -m");
         throw std::runtime_error(what + reason(nullptr));

@@ -45,15 +45,6 @@ std::string temporaryPattern(const fs::path& directory, const fs::path& target, 
     return (directory / ("." + stem + ".partial-XXXXXX" + extension)).string();
 }
 
-// An unnamed temporary file for work that is copied into its target later.
-int unnamedTemporaryFile() {
-    std::string pattern = (fs::temp_directory_path() / "orvalune-render-XXXXXX").string();
-    const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor < 0) throw std::runtime_error("cannot create a temporary file: " + systemError());
-    unlink(pattern.c_str());  // unnamed from now on: nothing to clean up
-    return descriptor;
-}
-
 bool isTerminal(const std::string& path) {
     const int descriptor = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return false;
@@ -87,6 +78,15 @@ fs::path resolved(const std::string& name) {
 }
 
 }  // namespace
+
+int unnamedTemporaryFile() {
+    std::string pattern = (fs::temp_directory_path() / "orvalune-render-XXXXXX").string();
+    const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+    if (descriptor < 0) throw std::runtime_error("cannot create a temporary file: " + systemError());
+    unlink(pattern.c_str());  // unnamed from now on: nothing to clean up
+    return descriptor;
+}
+
 
 OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
     if (target_ == "-") {

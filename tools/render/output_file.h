@@ -52,6 +52,10 @@ private:
     bool committed_ = false;
 };
 
+// A new temporary file without a name (removed from its folder at once),
+// open for reading and writing; throws std::runtime_error.
+int unnamedTemporaryFile();
+
 // The same file under any spelling: "./x" and "x", through symbolic links,
 // and (for files that exist) hard links. Names that do not exist yet
 // compare by their resolved folder and name.
