@@ -342,6 +342,30 @@ TEST(ProgramFiles, SpectrogramsOfTheOutputTheInputOrBothStacked) {
     picture_file::Picture spelled;
     ASSERT_TRUE(picture_file::read(dir / "x.png", spelled, error)) << error;
     EXPECT_EQ(spelled.height, both.height);
+    // Timed changes are marked (in a colour of their own) at their time:
+    // 0.25 s is column 43 at a hop of 256, right of the 52-pixel axis.
+    auto marked = [&](const picture_file::Picture& picture, double& meanX) {
+        int count = 0;
+        double sum = 0.0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                if (picture.pixels[static_cast<std::size_t>(y) * picture.width + x] == 0x00FF80) ++count, sum += x;
+        meanX = count ? sum / count : 0.0;
+        return count;
+    };
+    double meanX = 0.0;
+    EXPECT_EQ(marked(output, meanX), 0);
+    ASSERT_EQ(run({"in.wav", "-o", "out.wav", "--at", "0.25s", "vowel=o", "--spectrogram", "marked.png"}, dir).status, 0);
+    picture_file::Picture withMark;
+    ASSERT_TRUE(picture_file::read(dir / "marked.png", withMark, error)) << error;
+    EXPECT_GT(marked(withMark, meanX), 0);
+    EXPECT_NEAR(meanX, 52 + 43, 0.5);
+    // A top frequency of the user's own changes the picture, not its size.
+    ASSERT_EQ(run({"in.wav", "-o", "out.wav", "--spectrogram", "top.png", "--spectrogram-top", "2000"}, dir).status, 0);
+    picture_file::Picture top;
+    ASSERT_TRUE(picture_file::read(dir / "top.png", top, error)) << error;
+    EXPECT_EQ(top.width, output.width);
+    EXPECT_NE(top.pixels, output.pixels);
     const std::string again = fixtures::readBytes(dir / "both.png");
     ASSERT_EQ(run({"in.wav", "-o", "out.wav", "--spectrogram", "both.png", "--spectrogram-input", "both.png"}, dir).status, 0);
     EXPECT_EQ(fixtures::readBytes(dir / "both.png"), again);

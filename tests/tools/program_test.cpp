@@ -86,6 +86,8 @@ TEST(Program, FailuresPrintOneLineExitNonZeroAndLeaveNoFile) {
         {{"in.wav", "-o", "out.wav", "-s", "program=8"}, 2, "program '8' is out of range"},
         {{"in.wav", "-o", "out.wav", "-p", "1", "-s", "program=2"}, 2, "the program is given twice"},
         {{"-l", "1s", "-o", "out.wav", "--spectrogram-input", "in.png"}, 2, "--spectrogram-input needs an input"},
+        {{"in.wav", "-o", "out.wav", "--spectrogram-top", "5000"}, 2, "--spectrogram-top needs --spectrogram"},
+        {{"in.wav", "-o", "out.wav", "-t", "later"}, 2, "bad time 'later'"},
         {{"in.wav", "-o", "out.wav", "--spectrogram", "out.wav"}, 1, "'out.wav' is named twice"},
         // Two spellings of one new file, found before anything is written.
         {{"in.wav", "-o", "o2.wav", "--spectrogram", "./o2.wav"}, 1, "'./o2.wav' is named twice (also as 'o2.wav')"},
@@ -238,6 +240,44 @@ TEST(Program, NoteOnChangesTheOutputFromItsSampleOnWhateverTheBlockSize) {
         outputs.push_back(wav.interleaved);
     }
     for (std::size_t i = 1; i < outputs.size(); ++i) EXPECT_EQ(outputs[i], outputs[0]) << "block size run " << i;
+}
+
+// The tail follows the later of the input's and the MIDI's end; with MIDI
+// it is automatic by default: the release is heard to its end, with the
+// output quiet for the last 100 ms, and a release of 0 stops at the limit
+// with a warning. Audio alone keeps the input's length.
+TEST(Program, TheTailFollowsTheMidiAndTheSound) {
+    fixtures::TempDir dir;
+    fixtures::writeWav(dir / "in.wav", 44100, 2, constantStereo(44100, 0.1f, 0.1f));
+    // A note from 0 to 3 s (576 pulses of 1/192 s).
+    fixtures::writeMidi(dir / "note.mid", {{0, 0x90, 57, 100}, {576, 0x80, 57, 0}});
+    auto seconds = [&](const std::string& name) { return static_cast<double>(fixtures::readWav(dir / name).frames()) / 44100.0; };
+
+    ASSERT_EQ(run({"in.wav", "-m", "note.mid", "-o", "fixed.wav", "-t", "2s"}, dir).status, 0);
+    EXPECT_DOUBLE_EQ(seconds("fixed.wav"), 5.0);
+    ASSERT_EQ(run({"in.wav", "-o", "alone.wav"}, dir).status, 0);
+    EXPECT_DOUBLE_EQ(seconds("alone.wav"), 1.0);
+
+    // Release 0.05: a 4.5 s fade after the note-off, then 100 ms below -90 dBFS.
+    const Result fading = run({"-m", "note.mid", "-o", "release.wav", "-s", "release=0.05,attack=1"}, dir);
+    ASSERT_EQ(fading.status, 0) << fading.err;
+    EXPECT_EQ(fading.err, "");
+    const fixtures::WavContents release = fixtures::readWav(dir / "release.wav");
+    const double length = static_cast<double>(release.frames()) / 44100.0;
+    EXPECT_GT(length, 3.0 + 4.4);
+    EXPECT_LT(length, 3.0 + 4.7);
+    const std::size_t quiet = release.interleaved.size() - 2 * 4410;
+    EXPECT_GT(*std::max_element(release.interleaved.begin() + static_cast<std::ptrdiff_t>(quiet) - 2 * 4410,
+                                release.interleaved.begin() + static_cast<std::ptrdiff_t>(quiet)),
+              0.0f);
+    for (std::size_t i = quiet; i < release.interleaved.size(); ++i)
+        ASSERT_LT(std::fabs(release.interleaved[i]), 3.2e-5f) << "frame " << i / 2;
+
+    const Result endless = run({"-m", "note.mid", "-o", "endless.wav", "-s", "release=0", "-t", "auto"}, dir);
+    ASSERT_EQ(endless.status, 0) << endless.err;
+    EXPECT_TRUE(contains(endless.err, "warning: the output still sounded when the automatic tail stopped at 30 s"))
+        << endless.err;
+    EXPECT_DOUBLE_EQ(seconds("endless.wav"), 33.0);
 }
 
 TEST(Program, InfoShowsWhatAHostSees) {

@@ -64,10 +64,16 @@ CommandLine::CommandLine()
         ->allow_extra_args(false);
     app.add_option("-l,--length", o.length, "Length of the render; default: the input's and MIDI's length plus the tail")
         ->type_name("TIME");
-    app.add_option("-t,--tail", o.tail, "Time rendered after the input and the MIDI end (default 0, 1s with MIDI)")
-        ->type_name("TIME");
+    app.add_option("-t,--tail", o.tail,
+                   "Time rendered after the input and the MIDI end, or 'auto': until the output stays below "
+                   "-90 dBFS for 100 ms, at most 30 s (default: auto with MIDI, else 0, so that stems stay aligned)")
+        ->type_name("TIME|auto");
     app.add_flag("--fade-in", o.fadeIn, "Start as the plug-in does, its filters fading in from silence (see below)");
     app.add_option("--spectrogram", o.spectrogram, "Also draw the output as a spectrogram PNG")->type_name("FILE.png");
+    app.add_option("--spectrogram-top", o.spectrogramTop,
+                   "Top frequency of the spectrograms in Hz (default: from the sample rate and the content)")
+        ->type_name("HZ")
+        ->check(CLI::Range(100, 384000));
     app.add_option("--spectrogram-input", o.inputSpectrogram,
                    "Also draw the input as a spectrogram PNG; the same file as --spectrogram stacks both")
         ->type_name("FILE.png");
@@ -103,7 +109,7 @@ Options CommandLine::parse(int argc, const char* const* argv) {
 
     const bool renders = !o.input.empty() || !o.midi.empty() || !o.output.empty() || !o.changes.empty() ||
                          !o.length.empty() || !o.tail.empty() || o.format || o.fadeIn || !o.spectrogram.empty() ||
-                         !o.inputSpectrogram.empty();
+                         !o.inputSpectrogram.empty() || o.spectrogramTop;
     if (app.count("--version") > 0) o.mode = Options::Mode::Version;
     else if (app.count("--info") > 0) o.mode = Options::Mode::Info;
     else if (app.count("--editor-snapshot") > 0) o.mode = Options::Mode::EditorSnapshot;
@@ -128,6 +134,8 @@ Options CommandLine::parse(int argc, const char* const* argv) {
             if (o.output.empty()) throw UsageError("no output file: give -o FILE.wav (or .flac, .ogg, .aiff, or -)");
             if (!o.inputSpectrogram.empty() && o.input.empty())
                 throw UsageError("--spectrogram-input needs an input audio file");
+            if (o.spectrogramTop && o.spectrogram.empty() && o.inputSpectrogram.empty())
+                throw UsageError("--spectrogram-top needs --spectrogram or --spectrogram-input");
             if (o.input.empty() && o.midi.empty() && o.length.empty())
                 throw UsageError("nothing to render: give an input audio file, a MIDI file (-m) or a length (-l)");
             break;

@@ -28,10 +28,11 @@ struct Options {
     std::vector<std::string> settings;                         // --set NAME=VALUE[,...]
     std::vector<std::pair<std::string, std::string>> changes;  // --at TIME NAME=VALUE[,...]
     std::string length;                                        // TIME; empty: from the input
-    std::string tail;                                          // TIME; empty: the default
+    std::string tail;                                          // TIME or "auto"; empty: the default
     bool fadeIn = false;                                       // the plug-in's own start, from silence
     std::string spectrogram;                                   // PNG file of the output
     std::string inputSpectrogram;                              // PNG file of the input
+    std::optional<int> spectrogramTop;                         // Hz at the pictures' top; none: automatic
     std::string editorSnapshot;                                // PNG file
     std::string demoDirectory = "out";
     bool quiet = false;

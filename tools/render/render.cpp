@@ -27,8 +27,12 @@ namespace render {
 namespace {
 
 constexpr double kDefaultRate = 44100.0;
-// After a MIDI file's last event: room for the release and the filters' ring.
-constexpr double kMidiTailSeconds = 1.0;
+// The automatic tail (-t auto): the output counts as ended once it has
+// stayed below -90 dBFS for 100 ms, and the tail stops at 30 s anyway
+// (with release 0 a note never ends).
+constexpr double kQuietLevel = 3.1622776601683795e-05;  // -90 dBFS
+constexpr double kQuietSeconds = 0.1;
+constexpr double kMaxTailSeconds = 30.0;
 
 // A timed change from --at, parsed before the plug-in is loaded.
 struct TimedChange {
@@ -57,19 +61,19 @@ void addChanges(const std::vector<TimedChange>& changes, HostSession& session, s
     }
 }
 
-// Keeps a mono mix of what the input delivers, for its spectrogram.
-class RecordingSource : public AudioSource {
+// Passes the input on and analyses what it really delivers, for its spectrogram.
+class AnalysedSource : public AudioSource {
 public:
-    explicit RecordingSource(AudioSource& source) : source_(source) {}
+    AnalysedSource(AudioSource& source, SpectrumAnalyser& spectrum) : source_(source), spectrum_(spectrum) {}
     int read(float* left, float* right, int frames) override {
         const int real = source_.read(left, right, frames);
-        for (int i = 0; i < frames; ++i) mono.push_back(0.5f * (left[i] + right[i]));
+        spectrum_.add(left, right, real);
         return real;
     }
-    std::vector<float> mono;
 
 private:
     AudioSource& source_;
+    SpectrumAnalyser& spectrum_;
 };
 
 // Whether both spectrogram options name one file, under any spelling.
@@ -90,18 +94,22 @@ std::string spectrogramTitle(const Options& options) {
 }
 
 // The pictures asked for: the input's and the output's, or both stacked in
-// one file when both options name it. Each "wrote" line goes to `report`.
-void writeSpectrograms(const Options& options, const std::vector<float>* input, const std::vector<float>& output,
-                       double rate, std::FILE* report) {
+// one file when both options name it; the times of the timed changes are
+// marked. Each "wrote" line goes to `report`.
+void writeSpectrograms(const Options& options, SpectrumAnalyser* input, SpectrumAnalyser* output, double rate,
+                       const std::vector<double>& marks, std::FILE* report) {
     std::vector<std::pair<std::string, std::vector<SpectrogramPanel>>> pictures;
-    if (!options.inputSpectrogram.empty()) pictures.push_back({options.inputSpectrogram, {{"input", input}}});
-    if (!options.spectrogram.empty()) {
-        if (stacksSpectrograms(options)) pictures.back().second.push_back({"output", &output});
-        else pictures.push_back({options.spectrogram, {{"output", &output}}});
+    if (input) pictures.push_back({options.inputSpectrogram, {{"input", input}}});
+    if (output) {
+        if (stacksSpectrograms(options)) pictures.back().second.push_back({"output", output});
+        else pictures.push_back({options.spectrogram, {{"output", output}}});
     }
+    SpectrogramShape shape;
+    shape.topFrequency = options.spectrogramTop.value_or(0);
     for (const auto& [path, panels] : pictures) {
         OutputFile file(path);
-        const std::vector<std::uint8_t> png = picture_file::encode(spectrogramPicture(spectrogramTitle(options), panels, rate));
+        const std::vector<std::uint8_t> png =
+            picture_file::encode(spectrogramPicture(spectrogramTitle(options), panels, rate, shape, marks));
         stopIfInterrupted();
         if (png.empty()) throw std::runtime_error("cannot write " + file.name());
         file.write(png.data(), png.size());
@@ -119,7 +127,9 @@ int renderCommand(const Options& options) {
     std::vector<TimedChange> changes;
     for (const auto& [time, settings] : options.changes) changes.push_back({parseTime(time), parseSettings(settings)});
     const std::optional<TimeSpec> length = options.length.empty() ? std::nullopt : std::optional(parseTime(options.length));
-    const std::optional<TimeSpec> tail = options.tail.empty() ? std::nullopt : std::optional(parseTime(options.tail));
+    const bool automaticTail = options.tail == "auto" || (options.tail.empty() && !options.midi.empty());
+    const std::optional<TimeSpec> tail =
+        options.tail.empty() || options.tail == "auto" ? std::nullopt : std::optional(parseTime(options.tail));
     const std::string plugin = pluginPath(options);
     // The spectrograms may share one file (both stacked), nothing else may.
     std::vector<std::string> outputs = {options.output, options.spectrogram};
@@ -144,38 +154,47 @@ int renderCommand(const Options& options) {
     }
 
     MidiSong song;
-    if (!options.midi.empty()) song = loadMidiFile(options.midi, rate);
+    if (!options.midi.empty()) song = MidiSong(options.midi);
 
     HostSession session(plugin, rate, options.blockSize);
     session.configure(options.program, options.settings);
 
-    // The length: as asked, or the input's real end (read to the end of its
-    // data, whatever its header declares) and the song's end, plus the tail.
+    // The length: as asked, or the later of the input's real end (read to
+    // the end of its data, whatever its header declares) and the song's
+    // end, plus the tail.
     RenderJob job;
     if (length) {
         job.frames = length->frameAt(rate);
     } else {
-        if (!song.events.empty()) job.frames = song.events.back().frame;
-        const double defaultTail = options.midi.empty() ? 0.0 : kMidiTailSeconds;
-        job.tail = tail ? tail->frameAt(rate) : static_cast<std::int64_t>(std::llround(defaultTail * rate));
+        job.frames = song.empty() ? 0 : std::llround(song.seconds() * rate);
         job.untilSourceEnds = input != nullptr;
+        if (automaticTail)
+            job.autoTail = AutoTail{static_cast<float>(kQuietLevel), std::llround(kQuietSeconds * rate),
+                                    std::llround(kMaxTailSeconds * rate)};
+        else if (tail)
+            job.tail = tail->frameAt(rate);
         if (input) job.expectedFrames = std::max(job.frames, input->declaredFrames()) + job.tail;
-        else job.frames += job.tail;
     }
-    if (!job.untilSourceEnds && job.frames <= 0) throw UsageError("nothing to render: the length is 0");
+    if (!job.untilSourceEnds && !job.autoTail && job.frames + job.tail <= 0)
+        throw UsageError("nothing to render: the length is 0");
 
     job.blockSize = options.blockSize;
-    job.events = song.events;
+    const std::unique_ptr<EventStream> midi = song.events(rate);
+    job.midi = midi.get();
     addChanges(changes, session, job.events);
     sortByFrame(job.events);
-    std::unique_ptr<RecordingSource> recorder;
-    if (input && !options.inputSpectrogram.empty()) recorder = std::make_unique<RecordingSource>(*input);
-    job.source = recorder ? static_cast<AudioSource*>(recorder.get()) : input.get();
+    std::unique_ptr<SpectrumAnalyser> inputSpectrum, outputSpectrum;
+    std::unique_ptr<AnalysedSource> analysed;
+    if (input && !options.inputSpectrogram.empty()) {
+        inputSpectrum = std::make_unique<SpectrumAnalyser>();
+        analysed = std::make_unique<AnalysedSource>(*input, *inputSpectrum);
+    }
+    if (!options.spectrogram.empty()) outputSpectrum = std::make_unique<SpectrumAnalyser>();
+    job.source = analysed ? static_cast<AudioSource*>(analysed.get()) : input.get();
 
     AudioFileWriter writer(output.descriptor(), output.name(), rate, format,
-                           job.untilSourceEnds ? job.expectedFrames : job.frames);
+                           job.untilSourceEnds ? job.expectedFrames : job.frames + job.tail);
     SignalStats stats;
-    std::vector<float> outputMono;
     ProgressBar bar(!options.quiet && ProgressBar::stderrIsTerminal());
     session.switchOn();
     if (!options.fadeIn) session.startAtFullLevel();
@@ -184,8 +203,7 @@ int renderCommand(const Options& options) {
         [&](const float* left, const float* right, int count) {
             writer.write(left, right, count);
             stats.add(left, right, count);
-            if (!options.spectrogram.empty())
-                for (int i = 0; i < count; ++i) outputMono.push_back(0.5f * (left[i] + right[i]));
+            if (outputSpectrum) outputSpectrum->add(left, right, count);
         },
         [&](std::int64_t done, std::int64_t total) {
             stopIfInterrupted();
@@ -194,23 +212,33 @@ int renderCommand(const Options& options) {
     bar.finish();
     session.switchOff();
     if (counts.frames == 0) throw std::runtime_error("nothing to render: '" + options.input + "' holds no audio");
-    for (const TimedChange& change : changes)
-        if (change.time.frameAt(rate) >= counts.frames)
+    std::vector<double> marks;
+    for (const TimedChange& change : changes) {
+        const std::int64_t frame = change.time.frameAt(rate);
+        if (frame >= counts.frames)
             throw UsageError("change at " + change.time.text + " lies past the end of the render (" +
                              secondsText(counts.frames, rate) + ")");
+        marks.push_back(static_cast<double>(frame) / rate);
+    }
     writer.close();
-    if (recorder) recorder->mono.resize(static_cast<std::size_t>(counts.frames));  // the last block may read past the end
+    if (inputSpectrum) inputSpectrum->finish();
+    if (outputSpectrum) outputSpectrum->finish();
     // With the audio on standard output, the report goes to standard error.
     std::FILE* report = options.output == "-" ? stderr : stdout;
-    writeSpectrograms(options, recorder ? &recorder->mono : nullptr, outputMono, rate, report);
+    writeSpectrograms(options, inputSpectrum.get(), outputSpectrum.get(), rate, marks, report);
     output.commit();
 
     if (!options.quiet) {
         std::fprintf(report, "wrote %s (%s, stereo)\n", output.name().c_str(), format.description.c_str());
         printSummary(report, counts, stats, rate, "  ");
-        if (song.skipped > 0)
-            std::fprintf(report, "  skipped   %d system-exclusive MIDI messages\n", song.skipped);
+        if (song.skipped() > 0)
+            std::fprintf(report, "  skipped   %d system-exclusive MIDI messages\n", song.skipped());
     }
+    if (counts.tailCut)
+        std::fprintf(stderr,
+                     "orvalune-render: warning: the output still sounded when the automatic tail stopped at %g s "
+                     "after the input and MIDI (a release of 0 never ends); give -t TIME for a longer tail\n",
+                     kMaxTailSeconds);
     if (stats.silent()) std::fprintf(stderr, "orvalune-render: warning: output is silent (peak -inf dBFS)\n");
     return 0;
 }
