@@ -438,6 +438,7 @@ TEST(ProgramFiles, TheReadmeExamplesRun) {
     fixtures::TempDir dir;
     const std::vector<float> stereo = noise(44100 * 4);
     fixtures::writeWav(dir / "voice.wav", 44100, 2, stereo);
+    fixtures::writeWav(dir / "voice96.wav", 96000, 2, noise(96000));
     fixtures::writeWav(dir / "drums.flac", 44100, 2, noise(22050), SF_FORMAT_PCM_16);
     std::vector<fixtures::MidiMessage> notes;
     for (int i = 0; i < 8; ++i) notes.push_back({i * 96, 0x90, 60 + i, 100}), notes.push_back({i * 96 + 90, 0x80, 60 + i, 0});

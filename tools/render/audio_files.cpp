@@ -57,6 +57,9 @@ int sampleType(const std::string& samples) {
     return SF_FORMAT_VORBIS;
 }
 
+// One step of 16-bit samples as libsndfile scales them.
+constexpr double kStep16 = 1.0 / 32768.0;
+
 // Room for the header and chunks around the audio of a WAV file.
 constexpr std::int64_t wavLimit = 0xFFFFFFFFLL - 1024;
 
@@ -144,7 +147,8 @@ int AudioFileReader::read(float* left, float* right, int frames) {
     return static_cast<int>(got);
 }
 
-OutputFormat chooseOutputFormat(const std::string& outputName, const std::optional<std::string>& samples) {
+OutputFormat chooseOutputFormat(const std::string& outputName, const std::optional<std::string>& samples,
+                                bool dither16) {
     const std::string extension = outputName == "-" ? ".wav" : lowerCaseExtension(outputName);
     for (const Container& container : kContainers) {
         if (extension != container.extensions[0] && (!container.extensions[1] || extension != container.extensions[1]))
@@ -157,6 +161,8 @@ OutputFormat chooseOutputFormat(const std::string& outputName, const std::option
                 OutputFormat format;
                 format.sndfileFormat = container.format | sampleType(chosen);
                 format.description = std::string(container.name) + ", " + sampleText(chosen);
+                format.dither = dither16 && chosen == "16";
+                if (format.dither) format.description += " with TPDF dither";
                 return format;
             }
             accepted += (accepted.empty() ? "" : ", ") + std::string(option);
@@ -174,7 +180,7 @@ OutputFormat chooseOutputFormat(const std::string& outputName, const std::option
 
 AudioFileWriter::AudioFileWriter(int descriptor, const std::string& name, double sampleRate, const OutputFormat& format,
                                  std::int64_t expectedFrames)
-    : name_(name) {
+    : name_(name), dither_(format.dither) {
     SF_INFO info{};
     info.samplerate = static_cast<int>(std::lround(sampleRate));
     info.channels = 2;
@@ -210,8 +216,17 @@ void AudioFileWriter::write(const float* left, const float* right, int frames) {
         interleaved_[2 * static_cast<std::size_t>(i)] = left[i];
         interleaved_[2 * static_cast<std::size_t>(i) + 1] = right[i];
     }
+    if (dither_)
+        for (float& sample : interleaved_) sample = static_cast<float>(sample + (uniform() - uniform()) * kStep16);
     if (sf_writef_float(file_, interleaved_.data(), frames) != frames)
         throw std::runtime_error("cannot write " + name_ + ": " + reason(file_));
+}
+
+double AudioFileWriter::uniform() {
+    noise_ ^= noise_ << 13;
+    noise_ ^= noise_ >> 17;
+    noise_ ^= noise_ << 5;
+    return noise_ / 4294967296.0;
 }
 
 void AudioFileWriter::close() {

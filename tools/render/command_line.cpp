@@ -49,6 +49,11 @@ CommandLine::CommandLine()
     app.add_option("-r,--rate", rateText_,
                    "Sample rate in whole Hz without an input file (default 44100); must match the input file's")
         ->type_name("HZ");
+    app.add_option("--render-rate", renderRateText_,
+                   "Render at this rate in whole Hz: the input is resampled to it (libsoxr) and the output back to "
+                   "the input's rate; --render-rate 44100 gives the vowels as they were made at any file rate")
+        ->type_name("HZ");
+    app.add_flag("--no-dither", o.noDither, "Write 16-bit output without its TPDF dither");
     app.add_option("-b,--block-size", o.blockSize, "Largest processing block in frames, 1-65536 (default 512)")
         ->type_name("FRAMES");
     app.add_option("-p,--program", o.program, "Program to select before the settings (0-7)")->type_name("N");
@@ -102,6 +107,7 @@ Options CommandLine::parse(int argc, const char* const* argv) {
     Options o = options_;
     if (o.demoDirectory.empty()) o.demoDirectory = "out";
     if (app.count("--rate") > 0) o.sampleRate = parseRate(rateText_, "-r");
+    if (app.count("--render-rate") > 0) o.renderRate = parseRate(renderRateText_, "--render-rate");
     if (app.count("--info") + app.count("--editor-snapshot") + app.count("--demo") + app.count("--version") > 1)
         throw UsageError("choose one of --info, --editor-snapshot, --demo and --version");
     if (o.blockSize < 1 || o.blockSize > 65536)
@@ -109,7 +115,7 @@ Options CommandLine::parse(int argc, const char* const* argv) {
 
     const bool renders = !o.input.empty() || !o.midi.empty() || !o.output.empty() || !o.changes.empty() ||
                          !o.length.empty() || !o.tail.empty() || o.format || o.fadeIn || !o.spectrogram.empty() ||
-                         !o.inputSpectrogram.empty() || o.spectrogramTop;
+                         !o.inputSpectrogram.empty() || o.spectrogramTop || o.renderRate || o.noDither;
     if (app.count("--version") > 0) o.mode = Options::Mode::Version;
     else if (app.count("--info") > 0) o.mode = Options::Mode::Info;
     else if (app.count("--editor-snapshot") > 0) o.mode = Options::Mode::EditorSnapshot;

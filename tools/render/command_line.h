@@ -23,6 +23,8 @@ struct Options {
     std::string output;         // audio file to write, "-" standard output
     std::optional<std::string> format;  // sample format; none: the output format's default
     std::optional<int> sampleRate;     // whole hertz
+    std::optional<int> renderRate;     // the plug-in's rate, when it differs from the files'
+    bool noDither = false;             // 16-bit output without dither
     int blockSize = 512;
     std::optional<int> program;
     std::vector<std::string> settings;                         // --set NAME=VALUE[,...]
@@ -51,7 +53,7 @@ public:
 private:
     std::unique_ptr<CLI::App> app_;
     Options options_;
-    std::string rateText_;  // -r as written
+    std::string rateText_, renderRateText_;  // -r and --render-rate as written
 };
 
 }  // namespace render

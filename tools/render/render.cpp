@@ -18,6 +18,7 @@
 #include "midi_file.h"
 #include "output_file.h"
 #include "progress_bar.h"
+#include "resampler.h"
 #include "signal_stats.h"
 #include "spectrogram.h"
 #include "summary.h"
@@ -46,10 +47,36 @@ std::string secondsText(std::int64_t frames, double rate) {
     return text;
 }
 
+// The files' rate (the input's, or -r) and the rate the plug-in renders at
+// (--render-rate, or the files'). Times in seconds hold at either rate;
+// sample positions count at the files' rate.
+struct Rates {
+    double file = 0.0;
+    double render = 0.0;
+
+    bool converts() const noexcept { return render != file; }
+    double ratio() const noexcept { return render / file; }
+    // A time as a frame of the render.
+    std::int64_t frames(const TimeSpec& time) const {
+        return time.inSeconds ? time.frameAt(render) : std::llround(static_cast<double>(time.frame) * ratio());
+    }
+};
+
+// The frames of the output at the files' rate: the render converted back.
+// Where the render ends at the converted input's end, the output has the
+// input's length exactly, so that stems stay aligned.
+std::int64_t outputLength(const RenderCounts& counts, const Rates& rates, const ResamplingSource* input) {
+    const double back = 1.0 / rates.ratio();
+    if (input && input->convertedFrames() <= counts.frames && counts.contentFrames == input->convertedFrames())
+        return input->sourceFrames() + std::llround(static_cast<double>(counts.frames - counts.contentFrames) * back);
+    return std::llround(static_cast<double>(counts.frames) * back);
+}
+
 // The program or parameter events of the --at options.
-void addChanges(const std::vector<TimedChange>& changes, HostSession& session, std::vector<TimedEvent>& events) {
+void addChanges(const std::vector<TimedChange>& changes, const Rates& rates, HostSession& session,
+                std::vector<TimedEvent>& events) {
     for (const TimedChange& change : changes) {
-        const std::int64_t frame = change.time.frameAt(session.sampleRate());
+        const std::int64_t frame = rates.frames(change.time);
         for (const Setting& setting : change.settings) {
             if (setting.name == "program") {
                 events.push_back(TimedEvent::program(frame, parseProgram(setting.value, session.effect().numPrograms)));
@@ -135,23 +162,26 @@ int renderCommand(const Options& options) {
     std::vector<std::string> outputs = {options.output, options.spectrogram};
     if (!stacksSpectrograms(options)) outputs.push_back(options.inputSpectrogram);
     refuseToOverwrite({options.input, options.midi, plugin}, outputs);
-    const OutputFormat format = chooseOutputFormat(options.output, options.format);
+    const OutputFormat format = chooseOutputFormat(options.output, options.format, !options.noDither);
     if (options.output == "-" && isatty(STDOUT_FILENO))
         throw UsageError("-o - writes audio to standard output, which is a terminal: pipe it or give a file name");
     OutputFile output(options.output);
 
     std::unique_ptr<AudioFileReader> input;
-    double rate = options.sampleRate.value_or(kDefaultRate);
+    Rates rates;
+    rates.file = options.sampleRate.value_or(kDefaultRate);
     if (!options.input.empty()) {
         input = std::make_unique<AudioFileReader>(options.input);
         if (options.sampleRate && *options.sampleRate != input->sampleRate())
             throw UsageError("'" + options.input + "' is " + std::to_string(std::lround(input->sampleRate())) +
                              " Hz and --rate asks for " + std::to_string(*options.sampleRate) +
-                             " Hz; the tool does not resample");
-        rate = input->sampleRate();
-        if (!(rate >= kMinRate && rate <= kMaxRate))
+                             " Hz; to render at another rate, give --render-rate");
+        rates.file = input->sampleRate();
+        if (!(rates.file >= kMinRate && rates.file <= kMaxRate))
             throw std::runtime_error("'" + options.input + "' has a sample rate outside 1000..768000 Hz");
     }
+    rates.render = options.renderRate.value_or(rates.file);
+    const double rate = rates.render;
 
     MidiSong song;
     if (!options.midi.empty()) song = MidiSong(options.midi);
@@ -164,7 +194,7 @@ int renderCommand(const Options& options) {
     // end, plus the tail.
     RenderJob job;
     if (length) {
-        job.frames = length->frameAt(rate);
+        job.frames = rates.frames(*length);
     } else {
         job.frames = song.empty() ? 0 : std::llround(song.seconds() * rate);
         job.untilSourceEnds = input != nullptr;
@@ -172,8 +202,11 @@ int renderCommand(const Options& options) {
             job.autoTail = AutoTail{static_cast<float>(kQuietLevel), std::llround(kQuietSeconds * rate),
                                     std::llround(kMaxTailSeconds * rate)};
         else if (tail)
-            job.tail = tail->frameAt(rate);
-        if (input) job.expectedFrames = std::max(job.frames, input->declaredFrames()) + job.tail;
+            job.tail = rates.frames(*tail);
+        if (input)
+            job.expectedFrames =
+                std::max<std::int64_t>(job.frames, std::llround(static_cast<double>(input->declaredFrames()) * rates.ratio())) +
+                job.tail;
     }
     if (!job.untilSourceEnds && !job.autoTail && job.frames + job.tail <= 0)
         throw UsageError("nothing to render: the length is 0");
@@ -181,29 +214,46 @@ int renderCommand(const Options& options) {
     job.blockSize = options.blockSize;
     const std::unique_ptr<EventStream> midi = song.events(rate);
     job.midi = midi.get();
-    addChanges(changes, session, job.events);
+    addChanges(changes, rates, session, job.events);
     sortByFrame(job.events);
+    // The input: analysed for its spectrogram at its own rate, then converted
+    // to the render's rate when that differs.
     std::unique_ptr<SpectrumAnalyser> inputSpectrum, outputSpectrum;
     std::unique_ptr<AnalysedSource> analysed;
+    AudioSource* source = input.get();
     if (input && !options.inputSpectrogram.empty()) {
         inputSpectrum = std::make_unique<SpectrumAnalyser>();
         analysed = std::make_unique<AnalysedSource>(*input, *inputSpectrum);
+        source = analysed.get();
     }
+    std::unique_ptr<ResamplingSource> converted;
+    if (source && rates.converts()) {
+        converted = std::make_unique<ResamplingSource>(*source, rates.file, rates.render);
+        source = converted.get();
+    }
+    job.source = source;
     if (!options.spectrogram.empty()) outputSpectrum = std::make_unique<SpectrumAnalyser>();
-    job.source = analysed ? static_cast<AudioSource*>(analysed.get()) : input.get();
 
-    AudioFileWriter writer(output.descriptor(), output.name(), rate, format,
-                           job.untilSourceEnds ? job.expectedFrames : job.frames + job.tail);
+    // The output at the file's rate: written, measured and analysed.
+    const std::int64_t expected = job.untilSourceEnds ? job.expectedFrames : job.frames + job.tail;
+    AudioFileWriter writer(output.descriptor(), output.name(), rates.file, format,
+                           std::llround(static_cast<double>(expected) / rates.ratio()));
     SignalStats stats;
+    const BlockSink sink = [&](const float* left, const float* right, int count) {
+        writer.write(left, right, count);
+        stats.add(left, right, count);
+        if (outputSpectrum) outputSpectrum->add(left, right, count);
+    };
+    std::optional<ResamplingSink> convertBack;
+    if (rates.converts()) convertBack.emplace(sink, rates.render, rates.file);
     ProgressBar bar(!options.quiet && ProgressBar::stderrIsTerminal());
     session.switchOn();
     if (!options.fadeIn) session.startAtFullLevel();
-    const RenderCounts counts = render(
+    RenderCounts counts = render(
         session.plugin(), job,
         [&](const float* left, const float* right, int count) {
-            writer.write(left, right, count);
-            stats.add(left, right, count);
-            if (outputSpectrum) outputSpectrum->add(left, right, count);
+            if (convertBack) (*convertBack)(left, right, count);
+            else sink(left, right, count);
         },
         [&](std::int64_t done, std::int64_t total) {
             stopIfInterrupted();
@@ -214,23 +264,31 @@ int renderCommand(const Options& options) {
     if (counts.frames == 0) throw std::runtime_error("nothing to render: '" + options.input + "' holds no audio");
     std::vector<double> marks;
     for (const TimedChange& change : changes) {
-        const std::int64_t frame = change.time.frameAt(rate);
+        const std::int64_t frame = rates.frames(change.time);
         if (frame >= counts.frames)
             throw UsageError("change at " + change.time.text + " lies past the end of the render (" +
                              secondsText(counts.frames, rate) + ")");
         marks.push_back(static_cast<double>(frame) / rate);
+    }
+    const std::int64_t renderedFrames = counts.frames;
+    if (convertBack) {
+        counts.frames = outputLength(counts, rates, converted.get());
+        convertBack->finish(counts.frames);
     }
     writer.close();
     if (inputSpectrum) inputSpectrum->finish();
     if (outputSpectrum) outputSpectrum->finish();
     // With the audio on standard output, the report goes to standard error.
     std::FILE* report = options.output == "-" ? stderr : stdout;
-    writeSpectrograms(options, inputSpectrum.get(), outputSpectrum.get(), rate, marks, report);
+    writeSpectrograms(options, inputSpectrum.get(), outputSpectrum.get(), rates.file, marks, report);
     output.commit();
 
     if (!options.quiet) {
         std::fprintf(report, "wrote %s (%s, stereo)\n", output.name().c_str(), format.description.c_str());
-        printSummary(report, counts, stats, rate, "  ");
+        printSummary(report, counts, stats, rates.file, "  ");
+        if (rates.converts())
+            std::fprintf(report, "  rendered  at %.0f Hz (%" PRId64 " frames), resampled with libsoxr\n", rates.render,
+                         renderedFrames);
         if (song.skipped() > 0)
             std::fprintf(report, "  skipped   %d system-exclusive MIDI messages\n", song.skipped());
     }
