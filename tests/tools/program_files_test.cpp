@@ -327,7 +327,7 @@ TEST(ProgramFiles, SpectrogramsOfTheOutputTheInputOrBothStacked) {
                                "--spectrogram-input", "in.png"},
                               dir);
     ASSERT_EQ(result.status, 0) << result.err;
-    ASSERT_EQ(run({"in.wav", "-o", "out.wav", "--spectrogram", "both.png", "--spectrogram-input", "both.png"}, dir).status, 0);
+    ASSERT_EQ(run({"in.wav", "-o", "out.wav", "-s", "vowel=e", "--spectrogram", "both.png", "--spectrogram-input", "both.png"}, dir).status, 0);
     picture_file::Picture output, input, both;
     std::string error;
     ASSERT_TRUE(picture_file::read(dir / "out.png", output, error)) << error;
@@ -337,6 +337,14 @@ TEST(ProgramFiles, SpectrogramsOfTheOutputTheInputOrBothStacked) {
     EXPECT_EQ(both.width, output.width);
     EXPECT_GT(both.height, output.height + 300);
     EXPECT_GT(output.width, 22050 / 256);  // a column per hop, and the axes
+    // Stacked, the output panel keeps its own frequency range: the white
+    // noise above it does not squeeze the vowel into the bottom rows.
+    const int plotLeft = 52, columns = output.width - plotLeft - 8 - 14 - 52, rows = 340;
+    for (int y = 1; y <= rows; ++y)
+        for (int x = plotLeft; x < plotLeft + columns; ++x)
+            ASSERT_EQ(both.pixels[static_cast<std::size_t>(both.height - y) * both.width + x],
+                      output.pixels[static_cast<std::size_t>(output.height - y) * output.width + x])
+                << "row " << y << " from the bottom, column " << x;
     // One file under two spellings also stacks.
     ASSERT_EQ(run({"in.wav", "-o", "out.wav", "--spectrogram-input", "x.png", "--spectrogram", "./x.png"}, dir).status, 0);
     picture_file::Picture spelled;
@@ -367,7 +375,7 @@ TEST(ProgramFiles, SpectrogramsOfTheOutputTheInputOrBothStacked) {
     EXPECT_EQ(top.width, output.width);
     EXPECT_NE(top.pixels, output.pixels);
     const std::string again = fixtures::readBytes(dir / "both.png");
-    ASSERT_EQ(run({"in.wav", "-o", "out.wav", "--spectrogram", "both.png", "--spectrogram-input", "both.png"}, dir).status, 0);
+    ASSERT_EQ(run({"in.wav", "-o", "out.wav", "-s", "vowel=e", "--spectrogram", "both.png", "--spectrogram-input", "both.png"}, dir).status, 0);
     EXPECT_EQ(fixtures::readBytes(dir / "both.png"), again);
 }
 

@@ -5,6 +5,8 @@
 #include "editor_snapshot.h"
 
 #include <algorithm>
+#include <exception>
+#include <stdexcept>
 
 #include "editor/plugin_editor_window.h"
 #include "plugin/plugin.h"
@@ -31,6 +33,16 @@ picture_file::Picture editorSnapshot(const float (&parameters)[8]) {
     picture_file::Picture picture(window.width(), window.height());
     std::copy_n(pixels, picture.pixels.size(), picture.pixels.begin());
     return picture;
+}
+
+bool writeEditorSnapshot(const float (&parameters)[8], const std::string& pngPath, std::string& error) {
+    try {
+        if (!picture_file::write(pngPath, editorSnapshot(parameters))) throw std::runtime_error("the file cannot be written");
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
 }
 
 }  // namespace render

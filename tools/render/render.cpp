@@ -131,8 +131,12 @@ void writeSpectrograms(const Options& options, SpectrumAnalyser* input, Spectrum
         if (stacksSpectrograms(options)) pictures.back().second.push_back({"output", output});
         else pictures.push_back({options.spectrogram, {{"output", output}}});
     }
+    // One frequency range for every picture, set by what the plug-in made:
+    // a wide-band input would otherwise squeeze the vowels into the bottom.
     SpectrogramShape shape;
-    shape.topFrequency = options.spectrogramTop.value_or(0);
+    shape.topFrequency = options.spectrogramTop ? *options.spectrogramTop
+                         : output                ? automaticTopFrequency({{"output", output}}, rate)
+                                                 : 0.0;
     for (const auto& [path, panels] : pictures) {
         OutputFile file(path);
         const std::vector<std::uint8_t> png =
