@@ -5,8 +5,9 @@
 # DLLs' machine, exports and imports (tests/cross/windows_dlls.sh); the
 # unpacked Linux plug-in natively and the unpacked 64-bit DLL under wine64
 # giving the tested output bits (the digest scenarios of tests/host); the
-# unpacked renderer loading the plug-in beside it; the pictures the guide
-# links being there; the editor's version label showing the project version.
+# unpacked renderer loading the plug-in beside it; the guide as Markdown and
+# HTML, the pictures it links being there, the Windows guide without the
+# Linux-only parts; the editor's version label showing the project version.
 #
 #   tests/package/check_archives.sh DIST_DIR BUILD_ROOT
 # BUILD_ROOT holds the linux and win64 builds (their digest programs).
@@ -31,7 +32,7 @@ listed=$(awk '{print $2}' "$dist/SHA256SUMS" | sort)
 [ "$listed" = "$(printf '%s\n' "$linux.tar.gz" "$x64.zip" "$x86.zip")" ] || fail "SHA256SUMS lists: $listed"
 
 echo "--- contents"
-documents=(user-guide.md LICENSE.txt OFL.txt FONT-NOTICE.txt)
+documents=(user-guide.md user-guide.html LICENSE.txt OFL.txt FONT-NOTICE.txt)
 for picture in "$root"/docs/user-guide/*.png; do documents+=("user-guide/$(basename "$picture")"); done
 # Prints an archive's files (not its folders), one a line, sorted.
 files_in() {
@@ -88,12 +89,22 @@ info=$(cd "$unpacked" && env -u ORVALUNE_PLUGIN "$unpacked/$linux/orvalune-rende
   || fail "orvalune-render --info: $info"
 grep -q Kessaron <<<"$info" || fail "orvalune-render --info does not show the effect's name"
 
-echo "--- the guide's pictures"
+echo "--- the guide: its pictures, its HTML page, each platform's parts"
 for folder in "$x86" "$x64" "$linux"; do
-  for picture in $(grep -oE '\]\(user-guide/[^)]+\)' "$unpacked/$folder/user-guide.md" | sed 's/^](//; s/)$//'); do
+  for picture in $(grep -oE '\]\(user-guide/[^)]+\)' "$unpacked/$folder/user-guide.md" | sed 's/^](//; s/)$//') \
+                 $(grep -oE 'src="user-guide/[^"]+"' "$unpacked/$folder/user-guide.html" | sed 's/^src="//; s/"$//'); do
     [ -f "$unpacked/$folder/$picture" ] || fail "$folder: the guide shows $picture, which is missing"
   done
+  grep -q '<h2 id="levels-and-clipping">' "$unpacked/$folder/user-guide.html" || fail "$folder: user-guide.html is not the guide"
+  ! grep -q '<version>' "$unpacked/$folder/user-guide.md" || fail "$folder: the guide's commands hold <version>"
+  grep -q "Orvalune-$version-" "$unpacked/$folder/user-guide.md" || fail "$folder: the guide names no archive of $version"
 done
+for folder in "$x86" "$x64"; do
+  ! grep -qi 'orvalune-render\|only linux' "$unpacked/$folder/user-guide.md" "$unpacked/$folder/user-guide.html" \
+    || fail "$folder: the Windows guide holds the Linux-only parts"
+done
+grep -q 'id="rendering-from-the-command-line-linux"' "$unpacked/$linux/user-guide.html" \
+  || fail "$linux: the guide lacks the command-line section"
 
 echo "--- the editor shows the project version"
 label=$(sed -n 's/.*label("version",.*"\([^"]*\)", kVersionFont.*/\1/p' "$root/src/editor/plugin_editor_form.cpp")

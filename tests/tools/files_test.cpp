@@ -244,13 +244,16 @@ TEST(MidiFiles, TimesBecomeSamplePositionsInTimeOrder) {
     // 1/192 s: 250 frames at 48000 Hz.
     fixtures::writeMidi(dir / "song.mid", {{0, 0x90, 60, 100}, {7, 0x91, 64, 90}, {7, 0xB0, 126, 0},
                                           {20, 0x80, 60, 0}, {40, 0xE0, 0, 64}});
-    const MidiSong song = loadMidiFile(dir / "song.mid", 48000.0);
-    ASSERT_EQ(song.events.size(), 5u);
+    const MidiSong song(dir / "song.mid");
+    const auto stream = song.events(48000.0);
+    std::vector<TimedEvent> events;
+    for (; stream->peek(); stream->pop()) events.push_back(*stream->peek());
+    ASSERT_EQ(events.size(), 5u);
     const std::int64_t frames[] = {0, 1750, 1750, 5000, 10000};
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(song.events[i].frame, frames[i]) << i;
-    EXPECT_EQ(song.events[1].midi, (std::array<unsigned char, 3>{0x91, 64, 90}));
-    EXPECT_EQ(song.events[2].midi[1], 126);
-    EXPECT_DOUBLE_EQ(song.seconds, 40.0 / 192.0);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(events[i].frame, frames[i]) << i;
+    EXPECT_EQ(events[1].midi, (std::array<unsigned char, 3>{0x91, 64, 90}));
+    EXPECT_EQ(events[2].midi[1], 126);
+    EXPECT_DOUBLE_EQ(song.seconds(), 40.0 / 192.0);
 }
 
 TEST(MidiFiles, BrokenFilesAreRefusedWithOneLine) {
@@ -264,7 +267,7 @@ TEST(MidiFiles, BrokenFilesAreRefusedWithOneLine) {
     for (const char* name : {"truncated.mid", "header-only.mid", "empty.mid", "text.mid", "missing.mid"}) {
         SCOPED_TRACE(name);
         try {
-            loadMidiFile(dir / name, 44100.0);
+            MidiSong song(dir / name);
             ADD_FAILURE() << "loaded";
         } catch (const std::runtime_error& error) {
             const std::string message = error.what();
@@ -289,19 +292,69 @@ TEST(Spectrogram, ASinePeaksAtItsBinWithFftw) {
 }
 
 // Stacked panels share the time axis and the colour bar: a second panel
-// adds its height and nothing to the width; long signals keep the width bounded.
+// adds its height and nothing to the width. However long the signal, the
+// columns stay bounded (neighbours merged), so memory does not grow with it.
 TEST(Spectrogram, PicturesStackPanelsAndBoundTheirWidth) {
     const std::vector<float> second(44100, 0.1f), hour(44100 * 60, 0.0f);
+    SpectrumAnalyser a, b, c, longOne;
+    for (SpectrumAnalyser* spectrum : {&a, &b, &c}) spectrum->add(second.data(), static_cast<int>(second.size())), spectrum->finish();
+    longOne.add(hour.data(), static_cast<int>(hour.size()));
+    longOne.finish();
     SpectrogramShape shape;
-    const auto one = spectrogramPicture("title", {{"output", &second}}, 44100.0, shape);
-    const auto two = spectrogramPicture("title", {{"input", &second}, {"output", &second}}, 44100.0, shape);
+    const auto one = spectrogramPicture("title", {{"output", &a}}, 44100.0, shape);
+    const auto two = spectrogramPicture("title", {{"input", &b}, {"output", &c}}, 44100.0, shape);
     EXPECT_EQ(two.width, one.width);
     EXPECT_GT(two.height, one.height + shape.height);
-    const auto longOne = spectrogramPicture("title", {{"output", &hour}}, 44100.0, shape);
-    EXPECT_LE(longOne.width, one.width - (44100 / shape.hop + 1) + shape.maxColumns);
+    EXPECT_EQ(a.columns(), (44100u + 255) / 256);
+    EXPECT_LE(longOne.columns(), 1200u);
+    EXPECT_GT(longOne.columns(), 600u);
+    const auto wide = spectrogramPicture("title", {{"output", &longOne}}, 44100.0, shape);
+    EXPECT_LE(wide.width, one.width - static_cast<int>(a.columns()) + 1200);
     // The palette: black at the floor, pale yellow at the top.
     EXPECT_EQ(spectrogramColour(0.0), 0x000000u);
     EXPECT_EQ(spectrogramColour(1.0), 0xFFFACDu);
+}
+
+// A long signal analysed piece by piece gives what the whole signal gives
+// at the merged hop: each column the mean power of its windows.
+TEST(Spectrogram, MergedColumnsAverageTheirWindows) {
+    std::vector<float> signal(256 * 40);
+    for (std::size_t i = 0; i < signal.size(); ++i) signal[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i * i % 977)));
+    const auto fine = shortTimeSpectrum(signal, 2048, 256);
+    SpectrumAnalyser merged(2048, 256, 8);
+    for (std::size_t at = 0; at < signal.size(); at += 1000)
+        merged.add(signal.data() + at, static_cast<int>(std::min<std::size_t>(1000, signal.size() - at)));
+    merged.finish();
+    ASSERT_EQ(fine.size(), 40u);
+    ASSERT_EQ(merged.columnHop(), 256 * 8);
+    ASSERT_EQ(merged.columns(), 5u);
+    for (std::size_t column = 0; column < 5; ++column)
+        for (std::size_t bin : {0u, 30u, 500u}) {
+            double power = 0.0;
+            for (std::size_t w = column * 8; w < column * 8 + 8; ++w) power += static_cast<double>(fine[w][bin]) * fine[w][bin];
+            EXPECT_NEAR(merged.magnitudes(column)[bin], std::sqrt(power / 8.0), 1e-3 * std::sqrt(power / 8.0) + 1e-3)
+                << column << " " << bin;
+        }
+}
+
+// The top frequency: the vowels' range scaled to the rate, or more where the
+// content has its energy, never above half the rate.
+TEST(Spectrogram, TheTopFrequencyFollowsTheRateAndTheContent) {
+    struct Case {
+        double rate, tone, top;
+    } const cases[] = {
+        {44100.0, 1000.0, 6000.0}, {48000.0, 1000.0, 7000.0}, {96000.0, 1000.0, 14000.0},
+        {44100.0, 9000.0, 10000.0}, {22050.0, 10000.0, 11000.0}, {8000.0, 500.0, 2000.0}, {8000.0, 3500.0, 4000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " " + std::to_string(c.tone));
+        std::vector<float> sine(static_cast<std::size_t>(c.rate / 2));
+        for (std::size_t i = 0; i < sine.size(); ++i) sine[i] = static_cast<float>(std::sin(2.0 * M_PI * c.tone * static_cast<double>(i) / c.rate));
+        SpectrumAnalyser spectrum;
+        spectrum.add(sine.data(), static_cast<int>(sine.size()));
+        spectrum.finish();
+        EXPECT_EQ(automaticTopFrequency({{"output", &spectrum}}, c.rate), std::min(c.top, c.rate / 2));
+    }
 }
 
 }  // namespace

@@ -161,23 +161,51 @@ TEST(Renderer, BlocksCoverTheRenderInOrderAndNeverExceedTheBlockSize) {
     EXPECT_TRUE(ofKind(r.calls, Call::Kind::Events).empty()) << "no empty event lists";
 }
 
-// A render that runs to the source's real end: the source's last frame,
-// the tail after it, or the minimum length, whichever is last.
+// A render that runs to the source's real end: the tail follows the later
+// of the source's last frame and the MIDI's end.
 TEST(Renderer, AnOpenEndedRenderEndsAtTheSourcesRealEndPlusTheTail) {
     struct Case {
-        std::int64_t sourceLength, tail, minimum, expected;
+        std::int64_t sourceLength, tail, midiEnd, expected;
     } const cases[] = {
-        {1000, 0, 0, 1000}, {1000, 300, 0, 1300}, {1024, 0, 0, 1024}, {1000, 300, 5000, 5000}, {0, 0, 0, 0},
+        {1000, 0, 0, 1000}, {1000, 300, 0, 1300}, {1024, 0, 0, 1024}, {1000, 300, 5000, 5300}, {0, 0, 0, 0},
+        {5000, 300, 1000, 5300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sourceLength);
         RenderJob job;
         job.untilSourceEnds = true;
         job.tail = c.tail;
-        job.frames = c.minimum;
+        job.frames = c.midiEnd;
         const Rendered r = run(job, 512, c.sourceLength);
         EXPECT_EQ(r.counts.frames, c.expected);
         EXPECT_EQ(r.sinkFrames, c.expected);
+    }
+}
+
+// The automatic tail ends once the output has been quiet long enough after
+// the content, the end falling inside a block; it stops at its limit (and
+// says so) when the output never falls quiet.
+TEST(Renderer, TheAutomaticTailEndsWhenTheOutputStaysQuiet) {
+    struct Case {
+        std::int64_t sourceLength;
+        float threshold;
+        std::int64_t expected;
+        bool cut;
+    } const cases[] = {
+        // The ramp source makes the plug-in's output loud; after it the filters ring down.
+        {1000, 1e30f, 1000 + 300, false},  // everything counts as quiet: the quiet time alone
+        {1000, 0.0f, 1000 + 5000, true},   // nothing is quiet: the limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.threshold);
+        RenderJob job;
+        job.untilSourceEnds = true;
+        job.autoTail = AutoTail{c.threshold, 300, 5000};
+        const Rendered r = run(job, 512, c.sourceLength);
+        EXPECT_EQ(r.counts.frames, c.expected);
+        EXPECT_EQ(r.sinkFrames, c.expected);
+        EXPECT_EQ(r.counts.contentFrames, 1000);
+        EXPECT_EQ(r.counts.tailCut, c.cut);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -9,7 +11,9 @@
 #include <unistd.h>
 
 #include "errors.h"
+#include "interrupt.h"
 #include "midi_file.h"
+#include "output_file.h"
 
 namespace render {
 
@@ -53,6 +57,9 @@ int sampleType(const std::string& samples) {
     return SF_FORMAT_VORBIS;
 }
 
+// One step of 16-bit samples as libsndfile scales them.
+constexpr double kStep16 = 1.0 / 32768.0;
+
 // Room for the header and chunks around the audio of a WAV file.
 constexpr std::int64_t wavLimit = 0xFFFFFFFFLL - 1024;
 
@@ -70,6 +77,27 @@ std::string sampleText(const std::string& samples) {
     return samples + "-bit";
 }
 
+// Standard input as a descriptor that can seek. Some formats' decoders (FLAC)
+// must seek while they read, so input from a pipe is first copied into a
+// temporary file. The descriptor is the caller's to close.
+int seekableStandardInput() {
+    if (lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0) return dup(STDIN_FILENO);
+    const int copy = unnamedTemporaryFile();
+    char buffer[65536];
+    for (;;) {
+        stopIfInterrupted();
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || ::write(copy, buffer, static_cast<std::size_t>(got)) != got) {
+            close(copy);
+            throw std::runtime_error(std::string("cannot read audio file '-': ") + std::strerror(errno));
+        }
+    }
+    lseek(copy, 0, SEEK_SET);
+    return copy;
+}
+
 }  // namespace
 
 AudioFileReader::AudioFileReader(const std::string& path) {
@@ -77,7 +105,7 @@ AudioFileReader::AudioFileReader(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) throw std::runtime_error(what + "it is a directory");
     SF_INFO info{};
-    file_ = path == "-" ? sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE) : sf_open(path.c_str(), SFM_READ, &info);
+    file_ = path == "-" ? sf_open_fd(seekableStandardInput(), SFM_READ, &info, SF_TRUE) : sf_open(path.c_str(), SFM_READ, &info);
     if (!file_) {
         if (looksLikeMidiFile(path)) throw std::runtime_error(what + "it is a MIDI file; give MIDI files with -m");
         throw std::runtime_error(what + reason(nullptr));
@@ -119,7 +147,8 @@ int AudioFileReader::read(float* left, float* right, int frames) {
     return static_cast<int>(got);
 }
 
-OutputFormat chooseOutputFormat(const std::string& outputName, const std::optional<std::string>& samples) {
+OutputFormat chooseOutputFormat(const std::string& outputName, const std::optional<std::string>& samples,
+                                bool dither16) {
     const std::string extension = outputName == "-" ? ".wav" : lowerCaseExtension(outputName);
     for (const Container& container : kContainers) {
         if (extension != container.extensions[0] && (!container.extensions[1] || extension != container.extensions[1]))
@@ -132,6 +161,8 @@ OutputFormat chooseOutputFormat(const std::string& outputName, const std::option
                 OutputFormat format;
                 format.sndfileFormat = container.format | sampleType(chosen);
                 format.description = std::string(container.name) + ", " + sampleText(chosen);
+                format.dither = dither16 && chosen == "16";
+                if (format.dither) format.description += " with TPDF dither";
                 return format;
             }
             accepted += (accepted.empty() ? "" : ", ") + std::string(option);
@@ -149,7 +180,7 @@ OutputFormat chooseOutputFormat(const std::string& outputName, const std::option
 
 AudioFileWriter::AudioFileWriter(int descriptor, const std::string& name, double sampleRate, const OutputFormat& format,
                                  std::int64_t expectedFrames)
-    : name_(name) {
+    : name_(name), dither_(format.dither) {
     SF_INFO info{};
     info.samplerate = static_cast<int>(std::lround(sampleRate));
     info.channels = 2;
@@ -185,8 +216,17 @@ void AudioFileWriter::write(const float* left, const float* right, int frames) {
         interleaved_[2 * static_cast<std::size_t>(i)] = left[i];
         interleaved_[2 * static_cast<std::size_t>(i) + 1] = right[i];
     }
+    if (dither_)
+        for (float& sample : interleaved_) sample = static_cast<float>(sample + (uniform() - uniform()) * kStep16);
     if (sf_writef_float(file_, interleaved_.data(), frames) != frames)
         throw std::runtime_error("cannot write " + name_ + ": " + reason(file_));
+}
+
+double AudioFileWriter::uniform() {
+    noise_ ^= noise_ << 13;
+    noise_ ^= noise_ >> 17;
+    noise_ ^= noise_ << 5;
+    return noise_ / 4294967296.0;
 }
 
 void AudioFileWriter::close() {

@@ -47,13 +47,16 @@ private:
 struct OutputFormat {
     int sndfileFormat = 0;    // SF_FORMAT_* container | sample type
     std::string description;  // "WAV, 32-bit float"
+    bool dither = false;      // 16-bit samples with TPDF dither
 };
 
 // The format for an output name (".wav", ".flac", ".ogg", ".aiff"/".aif";
 // "-" is a WAV stream) and a sample format ("16", "24", "32", "float"; none:
-// the container's default). Throws UsageError for an unknown extension, an
-// unknown sample format or one the container cannot hold.
-OutputFormat chooseOutputFormat(const std::string& outputName, const std::optional<std::string>& samples);
+// the container's default). 16-bit samples are dithered when `dither16`
+// asks for it. Throws UsageError for an unknown extension, an unknown
+// sample format or one the container cannot hold.
+OutputFormat chooseOutputFormat(const std::string& outputName, const std::optional<std::string>& samples,
+                                bool dither16 = true);
 
 class AudioFileWriter {
 public:
@@ -67,15 +70,22 @@ public:
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
     // Throws std::runtime_error when the data cannot be written (disk full).
+    // With the format's dither, adds triangular noise of one 16-bit step
+    // (two uniform values, seeded the same in every run, so that the same
+    // render gives the same bytes) before the samples are rounded.
     void write(const float* left, const float* right, int frames);
     // Finishes the header; throws std::runtime_error.
     void close();
 
 private:
+    double uniform();  // 0 to 1, from the dither's generator
+
     std::string name_;
     SNDFILE* file_ = nullptr;
     std::int64_t framesLeft_ = std::numeric_limits<std::int64_t>::max();
     std::vector<float> interleaved_;
+    bool dither_ = false;
+    std::uint32_t noise_ = 0x2545F491u;  // the dither's generator (xorshift32), seeded alike in every run
 };
 
 }  // namespace render

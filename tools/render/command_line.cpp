@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "errors.h"
+#include "values.h"
 
 namespace render {
 
@@ -44,9 +45,14 @@ CommandLine::CommandLine()
                    "Output samples: 16, 24, 32 or float (default: float for WAV, 24 for FLAC and AIFF; Ogg "
                    "takes none)")
         ->type_name("FORMAT");
-    app.add_option("-r,--rate", o.sampleRate,
-                   "Sample rate in Hz without an input file (default 44100); must match the input file's")
+    app.add_option("-r,--rate", rateText_,
+                   "Sample rate in whole Hz without an input file (default 44100); must match the input file's")
         ->type_name("HZ");
+    app.add_option("--render-rate", renderRateText_,
+                   "Render at this rate in whole Hz: the input is resampled to it (libsoxr) and the output back to "
+                   "the input's rate; --render-rate 44100 gives the vowels as they were made at any file rate")
+        ->type_name("HZ");
+    app.add_flag("--no-dither", o.noDither, "Write 16-bit output without its TPDF dither");
     app.add_option("-b,--block-size", o.blockSize, "Largest processing block in frames, 1-65536 (default 512)")
         ->type_name("FRAMES");
     app.add_option("-p,--program", o.program, "Program to select before the settings (0-7)")->type_name("N");
@@ -62,10 +68,16 @@ CommandLine::CommandLine()
         ->allow_extra_args(false);
     app.add_option("-l,--length", o.length, "Length of the render; default: the input's and MIDI's length plus the tail")
         ->type_name("TIME");
-    app.add_option("-t,--tail", o.tail, "Time rendered after the input and the MIDI end (default 0, 1s with MIDI)")
-        ->type_name("TIME");
+    app.add_option("-t,--tail", o.tail,
+                   "Time rendered after the input and the MIDI end, or 'auto': until the output stays below "
+                   "-90 dBFS for 100 ms, at most 30 s (default: auto with MIDI, else 0, so that stems stay aligned)")
+        ->type_name("TIME|auto");
     app.add_flag("--fade-in", o.fadeIn, "Start as the plug-in does, its filters fading in from silence (see below)");
     app.add_option("--spectrogram", o.spectrogram, "Also draw the output as a spectrogram PNG")->type_name("FILE.png");
+    app.add_option("--spectrogram-top", o.spectrogramTop,
+                   "Top frequency of the spectrograms in Hz (default: from the sample rate and the content)")
+        ->type_name("HZ")
+        ->check(CLI::Range(100, 384000));
     app.add_option("--spectrogram-input", o.inputSpectrogram,
                    "Also draw the input as a spectrogram PNG; the same file as --spectrogram stacks both")
         ->type_name("FILE.png");
@@ -93,6 +105,8 @@ Options CommandLine::parse(int argc, const char* const* argv) {
     app.parse(argc, argv);
     Options o = options_;
     if (o.demoDirectory.empty()) o.demoDirectory = "out";
+    if (app.count("--rate") > 0) o.sampleRate = parseRate(rateText_, "-r");
+    if (app.count("--render-rate") > 0) o.renderRate = parseRate(renderRateText_, "--render-rate");
     if (app.count("--info") + app.count("--editor-snapshot") + app.count("--demo") + app.count("--version") > 1)
         throw UsageError("choose one of --info, --editor-snapshot, --demo and --version");
     if (o.blockSize < 1 || o.blockSize > 65536)
@@ -100,7 +114,7 @@ Options CommandLine::parse(int argc, const char* const* argv) {
 
     const bool renders = !o.input.empty() || !o.midi.empty() || !o.output.empty() || !o.changes.empty() ||
                          !o.length.empty() || !o.tail.empty() || o.format || o.fadeIn || !o.spectrogram.empty() ||
-                         !o.inputSpectrogram.empty();
+                         !o.inputSpectrogram.empty() || o.spectrogramTop || o.renderRate || o.noDither;
     if (app.count("--version") > 0) o.mode = Options::Mode::Version;
     else if (app.count("--info") > 0) o.mode = Options::Mode::Info;
     else if (app.count("--editor-snapshot") > 0) o.mode = Options::Mode::EditorSnapshot;
@@ -125,6 +139,8 @@ Options CommandLine::parse(int argc, const char* const* argv) {
             if (o.output.empty()) throw UsageError("no output file: give -o FILE.wav (or .flac, .ogg, .aiff, or -)");
             if (!o.inputSpectrogram.empty() && o.input.empty())
                 throw UsageError("--spectrogram-input needs an input audio file");
+            if (o.spectrogramTop && o.spectrogram.empty() && o.inputSpectrogram.empty())
+                throw UsageError("--spectrogram-top needs --spectrogram or --spectrogram-input");
             if (o.input.empty() && o.midi.empty() && o.length.empty())
                 throw UsageError("nothing to render: give an input audio file, a MIDI file (-m) or a length (-l)");
             break;

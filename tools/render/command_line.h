@@ -22,16 +22,19 @@ struct Options {
     std::string midi;           // Standard MIDI File; empty: none
     std::string output;         // audio file to write, "-" standard output
     std::optional<std::string> format;  // sample format; none: the output format's default
-    std::optional<double> sampleRate;
+    std::optional<int> sampleRate;     // whole hertz
+    std::optional<int> renderRate;     // the plug-in's rate, when it differs from the files'
+    bool noDither = false;             // 16-bit output without dither
     int blockSize = 512;
     std::optional<int> program;
     std::vector<std::string> settings;                         // --set NAME=VALUE[,...]
     std::vector<std::pair<std::string, std::string>> changes;  // --at TIME NAME=VALUE[,...]
     std::string length;                                        // TIME; empty: from the input
-    std::string tail;                                          // TIME; empty: the default
+    std::string tail;                                          // TIME or "auto"; empty: the default
     bool fadeIn = false;                                       // the plug-in's own start, from silence
     std::string spectrogram;                                   // PNG file of the output
     std::string inputSpectrogram;                              // PNG file of the input
+    std::optional<int> spectrogramTop;                         // Hz at the pictures' top; none: automatic
     std::string editorSnapshot;                                // PNG file
     std::string demoDirectory = "out";
     bool quiet = false;
@@ -50,6 +53,7 @@ public:
 private:
     std::unique_ptr<CLI::App> app_;
     Options options_;
+    std::string rateText_, renderRateText_;  // -r and --render-rate as written
 };
 
 }  // namespace render

@@ -15,9 +15,10 @@ int demoCommand(const Options& options);           // demo.cpp
 int versionCommand(const Options& options);        // plugin_info.cpp
 
 // The plug-in binary to load (plugin_location.cpp): --plugin, else
-// $ORVALUNE_PLUGIN, else Orvalune.so next to the program, else where
-// cmake --install puts it relative to the program. Throws std::runtime_error
-// naming both ways to point at a plug-in when none is found.
+// $ORVALUNE_PLUGIN, else Orvalune.so next to the program, where cmake
+// --install puts it relative to the program, or in the folders Linux hosts
+// scan. Throws std::runtime_error naming the folders searched and both ways
+// to point at a plug-in when none is found.
 std::string pluginPath(const Options& options);
 
 }  // namespace render

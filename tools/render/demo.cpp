@@ -156,17 +156,12 @@ Pass synthPass() {
     return pass;
 }
 
-std::vector<float> monoMix(const std::vector<float>& left, const std::vector<float>& right) {
-    std::vector<float> mono(left.size());
-    for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (left[i] + right[i]);
-    return mono;
-}
-
-void writeSpectrogram(const std::vector<float>& signal, const std::string& path, const std::string& title) {
+void writeSpectrogram(SpectrumAnalyser& spectrum, const std::string& path, const std::string& title) {
+    spectrum.finish();
     OutputFile png(path);
-    const std::vector<std::uint8_t> bytes = picture_file::encode(spectrogramPicture(title, {{"output", &signal}}, kRate));
-    if (bytes.empty() || write(png.descriptor(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-        throw std::runtime_error("cannot write " + png.name());
+    const std::vector<std::uint8_t> bytes = picture_file::encode(spectrogramPicture(title, {{"output", &spectrum}}, kRate));
+    if (bytes.empty()) throw std::runtime_error("cannot write " + png.name());
+    png.write(bytes.data(), bytes.size());
     png.commit();
 }
 
@@ -178,7 +173,9 @@ void writeSource(const std::vector<float>& source, const std::filesystem::path& 
     writer.close();
     wav.commit();
     const std::string pngPath = (directory / "effect-source.png").string();
-    writeSpectrogram(source, pngPath, "demo: the effect pass's dry source, a sawtooth chord with noise");
+    SpectrumAnalyser spectrum;
+    spectrum.add(source.data(), static_cast<int>(source.size()));
+    writeSpectrogram(spectrum, pngPath, "demo: the effect pass's dry source, a sawtooth chord with noise");
     if (!quiet) std::printf("\nsource of the effect pass (dry)\n  wrote %s, %s\n", wavPath.c_str(), pngPath.c_str());
 }
 
@@ -205,21 +202,20 @@ void runPass(const Pass& pass, const Options& options, const std::filesystem::pa
     OutputFile wav(wavPath);
     AudioFileWriter writer(wav.descriptor(), wav.name(), kRate, chooseOutputFormat(wavPath, std::nullopt));
     SignalStats stats;
-    std::vector<float> left, right;
+    SpectrumAnalyser spectrum;
     session.switchOn();
     const RenderCounts counts = render(
         session.plugin(), job,
         [&](const float* l, const float* r, int frames) {
             writer.write(l, r, frames);
             stats.add(l, r, frames);
-            left.insert(left.end(), l, l + frames);
-            right.insert(right.end(), r, r + frames);
+            spectrum.add(l, r, frames);
         },
         [](std::int64_t, std::int64_t) { stopIfInterrupted(); });
     session.switchOff();
     writer.close();
     wav.commit();
-    writeSpectrogram(monoMix(left, right), pngPath, "demo: " + pass.description);
+    writeSpectrogram(spectrum, pngPath, "demo: " + pass.description);
 
     if (!options.quiet) {
         std::printf("\n%s\n  wrote %s, %s\n", pass.description.c_str(), wavPath.c_str(), pngPath.c_str());

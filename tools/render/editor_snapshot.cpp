@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "editor/plugin_editor_window.h"
-#include "vst2/plugin.h"
 #include "picture_file.h"
+#include "vst2/plugin.h"
 
 namespace render {
 
@@ -22,19 +22,23 @@ VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, 
 
 }  // namespace
 
+picture_file::Picture editorSnapshot(const float (&parameters)[8]) {
+    APlugin plugin(&quietHost);
+    for (VstInt32 index = 0; index < kNumParams; ++index) plugin.setParameter(index, parameters[index]);
+
+    // What the editor object does when the host opens the editor.
+    TPluginEditorWindow window;
+    window.attach(plugin);
+
+    const std::uint32_t* pixels = window.render();
+    picture_file::Picture picture(window.width(), window.height());
+    std::copy_n(pixels, picture.pixels.size(), picture.pixels.begin());
+    return picture;
+}
+
 bool writeEditorSnapshot(const float (&parameters)[8], const std::string& pngPath, std::string& error) {
     try {
-        APlugin plugin(&quietHost);
-        for (VstInt32 index = 0; index < kNumParams; ++index) plugin.setParameter(index, parameters[index]);
-
-        // What the editor object does when the host opens the editor.
-        TPluginEditorWindow window;
-        window.attach(plugin);
-
-        const std::uint32_t* pixels = window.render();
-        picture_file::Picture picture(window.width(), window.height());
-        std::copy_n(pixels, picture.pixels.size(), picture.pixels.begin());
-        if (!picture_file::write(pngPath, picture)) throw std::runtime_error("the file cannot be written");
+        if (!picture_file::write(pngPath, editorSnapshot(parameters))) throw std::runtime_error("the file cannot be written");
         return true;
     } catch (const std::exception& e) {
         error = e.what();

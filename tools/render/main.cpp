@@ -2,9 +2,13 @@
 // chosen command and turns any failure into one line on stderr and a
 // non-zero exit status (2 for a command line it cannot use, 1 otherwise).
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
@@ -14,6 +18,21 @@
 
 namespace {
 
+// A program started with descriptor 0, 1 or 2 closed would otherwise hand
+// that number to the first file it opens, and write its report or audio
+// into it. Each closed one gets /dev/null, read-only, so that writing to it
+// fails (and -o - says standard output is closed) instead of going astray.
+void fillClosedStandardDescriptors() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int opened = open("/dev/null", O_RDONLY);
+        if (opened >= 0 && opened != descriptor) {
+            dup2(opened, descriptor);
+            close(opened);
+        }
+    }
+}
+
 int fail(const std::string& message, int status) {
     std::fprintf(stderr, "orvalune-render: %s\n", message.c_str());
     return status;
@@ -22,6 +41,7 @@ int fail(const std::string& message, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fillClosedStandardDescriptors();
     render::CommandLine commandLine;
     try {
         const render::Options options = commandLine.parse(argc, argv);

@@ -13,6 +13,7 @@ void SignalStats::add(const float* left, const float* right, int frames) {
                 continue;
             }
             peak_ = std::fmax(peak_, std::fabs(sample));
+            if (std::fabs(sample) >= 1.0f) ++fullScale_;
             sumOfSquares_ += static_cast<double>(sample) * sample;
         }
     }

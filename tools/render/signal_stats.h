@@ -17,6 +17,8 @@ public:
     double rms() const noexcept;                         // over both channels
     std::int64_t frames() const noexcept { return frames_; }
     std::int64_t nonFinite() const noexcept { return nonFinite_; }
+    // Samples (of both channels) at full scale: where the plug-in clips.
+    std::int64_t fullScale() const noexcept { return fullScale_; }
     // Nothing above kSilence: what the plug-in's filters leave of silence
     // (a residue far below what any output format can hold) counts as none.
     bool silent() const noexcept { return peak_ < kSilence; }
@@ -26,6 +28,7 @@ private:
     double sumOfSquares_ = 0.0;
     std::int64_t frames_ = 0;
     std::int64_t nonFinite_ = 0;
+    std::int64_t fullScale_ = 0;
 };
 
 // "-6.0 dBFS"; "-inf dBFS" for silence (below kSilence).

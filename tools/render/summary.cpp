@@ -13,6 +13,10 @@ void printSummary(std::FILE* out, const RenderCounts& counts, const SignalStats&
     std::fprintf(out, "%speak      %s (%.4f)\n", indent.c_str(), decibelText(stats.peak()).c_str(),
                  static_cast<double>(stats.peak()));
     std::fprintf(out, "%sRMS       %s\n", indent.c_str(), decibelText(stats.rms()).c_str());
+    if (stats.fullScale() > 0)
+        std::fprintf(out, "%sclipped   %" PRId64 " samples reached full scale (%.2f %% of all), where the plug-in clips\n",
+                     indent.c_str(), stats.fullScale(),
+                     100.0 * static_cast<double>(stats.fullScale()) / (2.0 * static_cast<double>(stats.frames())));
     if (stats.nonFinite() > 0)
         std::fprintf(out, "%swarning   %" PRId64 " samples were not finite\n", indent.c_str(), stats.nonFinite());
     if (counts.wallSeconds > 0.0)

@@ -14,7 +14,7 @@ namespace {
 
 // The highest sample rate the tool accepts times a day: the largest sample
 // position that can mean anything.
-constexpr double kMaxFrames = kMaxSeconds * 768000.0;
+constexpr double kMaxFrames = kMaxSeconds * kMaxRate;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -100,6 +100,20 @@ TimeSpec parseTime(const std::string& text) {
         time.frame = static_cast<std::int64_t>(value);
     }
     return time;
+}
+
+int parseRate(const std::string& text, const std::string& option) {
+    const bool digits = !text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), isDigit);
+    if (!digits) throw UsageError(option + " " + text + ": give the sample rate in whole hertz, for example 44100");
+    const long rate = std::strtol(text.c_str(), nullptr, 10);
+    if (rate < kMinRate || rate > kMaxRate)
+        throw UsageError(option + " " + text + ": the sample rate must lie in " + std::to_string(kMinRate) + ".." +
+                         std::to_string(kMaxRate) + " Hz");
+    return static_cast<int>(rate);
+}
+
+bool hasPngExtension(const std::string& name) {
+    return name.size() > 4 && normalised(name.substr(name.size() - 4)) == "png" && name[name.size() - 4] == '.';
 }
 
 VstInt32 parseProgram(const std::string& text, VstInt32 count) {

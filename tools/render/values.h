@@ -30,6 +30,15 @@ struct TimeSpec {
 // number of samples, and for negative or absurdly long times.
 TimeSpec parseTime(const std::string& text);
 
+// A sample rate in whole hertz, kMinRate..kMaxRate; `option` names it in
+// messages ("-r"). Throws UsageError.
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 768000;
+int parseRate(const std::string& text, const std::string& option);
+
+// Whether a file name ends in ".png" (any case).
+bool hasPngExtension(const std::string& name);
+
 // A program number 0..count-1; throws UsageError otherwise.
 VstInt32 parseProgram(const std::string& text, VstInt32 count);
 

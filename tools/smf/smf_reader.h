@@ -4,6 +4,11 @@
 // the bytes it has, and turns any malformed file into one exception with a
 // short reason, so that no input can crash or mislead the program.
 //
+// The messages are walked, not stored: a File checks the whole file once
+// and then hands out cursors that merge the tracks as they go, so the
+// memory needed beyond the file's bytes grows with its number of tracks
+// only.
+//
 // What it accepts beyond the strict letter of the format, because real files
 // do it: running status kept across system-exclusive and meta events,
 // system-exclusive messages split into packets (F0 ... then F7 continuations)
@@ -13,8 +18,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace smf {
@@ -43,7 +50,45 @@ struct Song {
 // Events later than this many seconds make the file malformed.
 constexpr double kMaxSeconds = 86400.0;
 
-// Throws FormatError.
+class TrackReader;
+
+// A checked file. The bytes must outlive it and its cursors.
+class File {
+public:
+    // Reads the whole file once; throws FormatError.
+    File(const std::uint8_t* bytes, std::size_t size);
+
+    double seconds() const noexcept { return seconds_; }       // time of the last channel message
+    int skipped() const noexcept { return skipped_; }          // system-exclusive messages (packets)
+    std::size_t messages() const noexcept { return messages_; }  // channel messages
+
+    // The channel messages in time order; ties keep track, then file order.
+    class Cursor {
+    public:
+        explicit Cursor(const File& file);
+        ~Cursor();
+        Cursor(Cursor&&) noexcept;
+        Cursor& operator=(Cursor&&) noexcept;
+        // The next message; false after the last. Throws FormatError (only
+        // while the File's constructor checks the file).
+        bool next(ChannelMessage& message);
+
+    private:
+        struct State;
+        std::unique_ptr<State> state_;
+    };
+    Cursor cursor() const { return Cursor(*this); }
+
+private:
+    friend class Cursor;
+    std::vector<std::pair<const std::uint8_t*, const std::uint8_t*>> tracks_;  // each track chunk's data
+    std::uint32_t division_ = 0;
+    double seconds_ = 0.0;
+    int skipped_ = 0;
+    std::size_t messages_ = 0;
+};
+
+// All channel messages at once (for small files and the tests). Throws FormatError.
 Song read(const std::uint8_t* bytes, std::size_t size);
 inline Song read(const std::vector<std::uint8_t>& bytes) { return read(bytes.data(), bytes.size()); }
 
