@@ -1,6 +1,7 @@
 #include "editor/editor_lifecycle.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 #include "editor/plugin_editor_form.h"
@@ -10,7 +11,18 @@ EditorLifecycle::EditorLifecycle() = default;
 
 EditorLifecycle::~EditorLifecycle() {
     if (fWindow.load()) retireWindow();
-    fRetired.clear();
+    // A window whose handler is still running (the host closed the whole
+    // instance from inside it) goes when that handler has returned.
+    for (RetiredWindow& retired : fRetired) {
+        auto* orphan = new (std::nothrow) RetiredWindow;
+        if (!orphan) {  // out of memory: better lost than freed under its handler
+            static_cast<void>(retired.window.release());
+            static_cast<void>(retired.native.release());
+            continue;
+        }
+        *orphan = std::move(retired);
+        orphan->native->freeAfterDelivery([orphan] { delete orphan; });
+    }
 }
 
 int EditorLifecycle::width() { return kPluginEditorWidth; }

@@ -4,6 +4,7 @@
 // surface's timer. The editor object owns one while its window is open.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "gui/surface.h"
@@ -39,6 +40,11 @@ public:
     // asking to free this window; its owner must wait until this is false,
     // since the window's code and the surface's are still on the stack.
     bool delivering() const { return deliveries_ > 0; }
+    // For an owner that goes while a delivery to this window is under way (a
+    // host that closes the whole plug-in from a handler's call): `free`
+    // frees this window and its surface when that delivery ends, as the last
+    // thing it does. Called only while delivering().
+    void freeAfterDelivery(std::function<void()> free) { free_ = std::move(free); }
 
 protected:
     NativeWindow() = default;
@@ -47,7 +53,12 @@ protected:
     class Delivery {
     public:
         explicit Delivery(NativeWindow& window) : window_(window) { ++window_.deliveries_; }
-        ~Delivery() { --window_.deliveries_; }
+        ~Delivery() {
+            if (--window_.deliveries_ > 0 || !window_.free_) return;
+            // Frees the window itself: nothing of it is touched after this.
+            const std::function<void()> free = std::move(window_.free_);
+            free();
+        }
         Delivery(const Delivery&) = delete;
         Delivery& operator=(const Delivery&) = delete;
 
@@ -57,6 +68,7 @@ protected:
 
 private:
     int deliveries_ = 0;
+    std::function<void()> free_;
 };
 
 }  // namespace gui

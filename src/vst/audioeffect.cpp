@@ -39,29 +39,41 @@ VstIntPtr VSTCALLBACK dispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 i
                                     void* ptr, float opt) {
     AudioEffect* instance = instanceOf(effect);
     if (!instance) return 0;
+    AudioEffect::CallScope call(*instance);
     if (opcode == effClose) {
         instance->dispatcher(opcode, index, value, ptr, opt);
-        delete instance;
+        instance->destroyWhenReturned();
         return 1;
     }
     return instance->dispatcher(opcode, index, value, ptr, opt);
 }
 
 void VSTCALLBACK processEntry(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames) {
-    if (AudioEffect* instance = instanceOf(effect)) instance->process(inputs, outputs, sampleFrames);
+    if (AudioEffect* instance = instanceOf(effect)) {
+        AudioEffect::CallScope call(*instance);
+        instance->process(inputs, outputs, sampleFrames);
+    }
 }
 
 void VSTCALLBACK processReplacingEntry(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames) {
-    if (AudioEffect* instance = instanceOf(effect)) instance->processReplacing(inputs, outputs, sampleFrames);
+    if (AudioEffect* instance = instanceOf(effect)) {
+        AudioEffect::CallScope call(*instance);
+        instance->processReplacing(inputs, outputs, sampleFrames);
+    }
 }
 
 void VSTCALLBACK setParameterEntry(AEffect* effect, VstInt32 index, float value) {
-    if (AudioEffect* instance = instanceOf(effect)) instance->setParameter(index, value);
+    if (AudioEffect* instance = instanceOf(effect)) {
+        AudioEffect::CallScope call(*instance);
+        instance->setParameter(index, value);
+    }
 }
 
 float VSTCALLBACK getParameterEntry(AEffect* effect, VstInt32 index) {
     AudioEffect* instance = instanceOf(effect);
-    return instance ? instance->getParameter(index) : 0.0f;
+    if (!instance) return 0.0f;
+    AudioEffect::CallScope call(*instance);
+    return instance->getParameter(index);
 }
 
 // effGetVu answers the VU value scaled to 0..32767; a value outside the 32-bit
@@ -101,7 +113,17 @@ AudioEffect::~AudioEffect() {
     editor = nullptr;
 }
 
+AudioEffect::CallScope::~CallScope() {
+    // The last call to leave an instance closed meanwhile destroys it; nothing
+    // of the instance is touched after that.
+    if (effect_.calls_.fetch_sub(1) == 1 && effect_.closed_.exchange(false)) delete &effect_;
+}
+
+// The editor's controls call this from the user-interface thread, also from
+// the host's own message loop, and the host may close the instance inside the
+// callback: the scope keeps the instance until the call returns.
 void AudioEffect::setParameterAutomated(VstInt32 index, float value) {
+    CallScope call(*this);
     setParameter(index, value);
     if (audioMaster) audioMaster(&cEffect, audioMasterAutomate, index, 0, nullptr, value);
 }

@@ -5,6 +5,8 @@
 // place that shows which request goes where.
 #pragma once
 
+#include <atomic>
+
 #include "vst/aeffect.h"
 #include "engine/shared_value.h"
 
@@ -47,6 +49,24 @@ public:
     AudioEffect& operator=(const AudioEffect&) = delete;
 
     AEffect* getAeffect() noexcept { return &cEffect; }
+
+    // Held by every call of the host into the instance through its record,
+    // and by the instance's own calls out to the host: while one is on the
+    // stack, effClose leaves the instance in place (a host may close it from
+    // inside the automation callback of a slider drag, whose handler is still
+    // running), and the outermost one to end destroys it.
+    class CallScope {
+    public:
+        explicit CallScope(AudioEffect& effect) noexcept : effect_(effect) { effect_.calls_.fetch_add(1); }
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        AudioEffect& effect_;
+    };
+    // effClose: destroys the instance when the outermost CallScope ends.
+    void destroyWhenReturned() noexcept { closed_.store(true); }
 
     // ---- Requests from the host ------------------------------------------
     virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) = 0;
@@ -95,6 +115,10 @@ protected:
     VstInt32 numPrograms;
     SharedValue<VstInt32> curProgram{0};
     audioMasterCallback audioMaster;
+
+private:
+    std::atomic<int> calls_{0};        // CallScopes on any stack
+    std::atomic<bool> closed_{false};  // effClose received
 };
 
 class AudioEffectX : public AudioEffect {

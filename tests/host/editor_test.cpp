@@ -368,15 +368,20 @@ TEST_F(Editor, HidingTheWindowMidDragEndsTheDrag) {
 #if ORVALUNE_NATIVE_WINDOWS
 
 // A host may answer the audioMasterAutomate of a slider drag by closing the
-// editor, or by closing and opening it again, inside the callback, while the
-// slider's handler is still running. The window must outlive that handler
-// (AddressSanitizer reports a use after free at once), the host's next
-// editor request frees it, and a window opened in the callback works.
+// editor, by closing and opening it again, or by closing the whole instance
+// (effClose), inside the callback, while the slider's handler is still
+// running. The window and the instance must outlive that handler
+// (AddressSanitizer reports a use after free at once): a closed editor is
+// freed by the host's next editor request, a closed instance when the
+// plug-in's outermost call returns; a window opened in the callback works.
 TEST_F(Editor, HostClosesOrReopensTheEditorFromTheAutomationCallback) {
+    enum class Answer { CloseEditor, Reopen, CloseInstance };
     struct Case {
         const char* name;
-        bool reopen;
-    } cases[] = {{"close", false}, {"close, then open", true}};
+        Answer answer;
+    } cases[] = {{"close", Answer::CloseEditor},
+                 {"close, then open", Answer::Reopen},
+                 {"effClose of the instance", Answer::CloseInstance}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host::PluginInstance* self = nullptr;
@@ -385,8 +390,12 @@ TEST_F(Editor, HostClosesOrReopensTheEditorFromTheAutomationCallback) {
         host::HostOptions options;
         options.answer = [&](const host::HostRequest& request) -> VstIntPtr {
             if (request.opcode != audioMasterAutomate || automations++ > 0) return 0;
+            if (c.answer == Answer::CloseInstance) {
+                EXPECT_EQ(self->close(), 1);
+                return 0;
+            }
             closeEditor(*self);
-            if (c.reopen) reopened = openEditor(*self, window.handle());
+            if (c.answer == Answer::Reopen) reopened = openEditor(*self, window.handle());
             return 0;
         };
         plugin = openInstance(options);
@@ -398,11 +407,18 @@ TEST_F(Editor, HostClosesOrReopensTheEditorFromTheAutomationCallback) {
 
         sendMouse(shown[0].id, Mouse::LeftDown, 150 + 59, 78);  // on the morph slider
         ASSERT_TRUE(idleUntil([&] { return automations > 0; })) << "the press never reached the slider";
+        if (c.answer == Answer::CloseInstance) {
+            // Gone with the instance once the call that delivered the press returned.
+            window.pump();
+            EXPECT_TRUE(children().empty()) << "the closed instance's window is still there";
+            plugin.reset();
+            continue;
+        }
         EXPECT_FLOAT_EQ(plugin->getParameter(kMorphTime), 59.0f / 118.0f);
         idle();
 
         shown = children();
-        if (!c.reopen) {
+        if (c.answer == Answer::CloseEditor) {
             EXPECT_TRUE(shown.empty()) << "the closed window was never freed";
         } else {
             EXPECT_EQ(reopened, 1);
