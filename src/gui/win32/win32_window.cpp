@@ -178,8 +178,10 @@ bool Win32Window::setCursorAtPointer() {
     return true;
 }
 
+// After a handler the window may be gone (the host destroyed its own window
+// from the handler's call): a null window would invalidate the whole desktop.
 void Win32Window::invalidateIfChanged() {
-    if (surface_.needsRender()) InvalidateRect(window_, nullptr, FALSE);
+    if (window_ && surface_.needsRender()) InvalidateRect(window_, nullptr, FALSE);
 }
 
 void Win32Window::paint() {
