@@ -2,8 +2,10 @@
 // display connection of its own. X has no timers and hosts give plug-ins no
 // event loop on Linux: events and the surface's timer are handled from the
 // host's idle calls on its user-interface thread. Every batch of requests
-// runs inside an ErrorTrap, so a host window that disappears under the editor
-// costs an error on our connection, never the host process. The surface runs
+// (and every read of events) runs inside an ErrorTrap, so a host window that
+// disappears under the editor costs an error on our connection, and an X
+// server that goes away costs the editor its window, never the host process.
+// The surface runs
 // outside any trap: its handlers call the plug-in's setters, which call the
 // host, and a host may do anything there, idling other editors (whose traps
 // take the same process-wide lock) included.
@@ -119,14 +121,21 @@ private:
     void showCursorAt(int x, int y);
     void runTimer();
     void blit();  // inside a trap
+    // The next pending event, read inside a trap; false when none is left or
+    // the window is gone.
+    bool nextEvent(XEvent& event);
     // After a trapped batch: a failed request means our window is gone (its
-    // parent was destroyed); from then on the window sends nothing more.
+    // parent was destroyed, or the connection broke); from then on the window
+    // sends nothing more.
     void checkAlive(x11::ErrorTrap& trap);
 
     Display* display_;
     Surface& surface_;
     Window window_ = 0;
     bool alive_ = false;
+    // Set by the connection's exit handler when the connection broke: Xlib
+    // then answers every call on display_ at once, sending nothing.
+    bool lost_ = false;
     Colormap colormap_ = 0;
     GC gc_ = nullptr;
     XImage* image_ = nullptr;
@@ -145,6 +154,7 @@ private:
 };
 
 bool X11Window::build(Window parent) {
+    x11::watchConnection(display_, &lost_);
     x11::ErrorTrap trap(display_);
     XWindowAttributes parentAttributes;
     if (!XGetWindowAttributes(display_, parent, &parentAttributes) || trap.failed()) return false;
@@ -191,22 +201,22 @@ bool X11Window::build(Window parent) {
     return !trap.failed();
 }
 
+// Also after the connection broke: Xlib then sends nothing, but frees what
+// it keeps on our side (the GC, the image, the display).
 X11Window::~X11Window() {
-    {
-        x11::ErrorTrap trap(display_);
-        if (grabbed_) XUngrabPointer(display_, CurrentTime);
-        if (window_) XDestroyWindow(display_, window_);
-        if (handCursor_) XFreeCursor(display_, handCursor_);
-        if (arrowCursor_) XFreeCursor(display_, arrowCursor_);
-        if (gc_) XFreeGC(display_, gc_);
-        if (colormap_) XFreeColormap(display_, colormap_);
-        if (image_) XDestroyImage(image_);
-    }
-    XCloseDisplay(display_);
+    x11::ErrorTrap trap(display_);
+    if (grabbed_) XUngrabPointer(display_, CurrentTime);
+    if (window_) XDestroyWindow(display_, window_);
+    if (handCursor_) XFreeCursor(display_, handCursor_);
+    if (arrowCursor_) XFreeCursor(display_, arrowCursor_);
+    if (gc_) XFreeGC(display_, gc_);
+    if (colormap_) XFreeColormap(display_, colormap_);
+    if (image_) XDestroyImage(image_);
+    trap.closeDisplay();
 }
 
 void X11Window::checkAlive(x11::ErrorTrap& trap) {
-    if (trap.failed()) alive_ = false;
+    if (trap.failed() || lost_) alive_ = false;
 }
 
 void X11Window::show() {
@@ -239,16 +249,21 @@ void X11Window::repaint() {
 void X11Window::idle() {
     // Every event and the timer may reach the surface's handlers.
     Delivery delivery(*this);
-    // Reading events sends no request, and every earlier request was
-    // synchronised by its trap: no error can arrive here.
-    while (alive_ && XPending(display_)) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        handle(event);
-    }
+    XEvent event;
+    while (alive_ && nextEvent(event)) handle(event);
     if (!alive_) return;
     runTimer();
     repaint();
+}
+
+// Reading events sends no request, but finds a broken connection; the
+// handlers run outside the trap (they call the host).
+bool X11Window::nextEvent(XEvent& event) {
+    x11::ErrorTrap trap(display_);
+    const bool pending = XPending(display_) > 0 && !lost_;
+    if (pending) XNextEvent(display_, &event);
+    checkAlive(trap);
+    return pending && alive_;
 }
 
 bool X11Window::exists() {
