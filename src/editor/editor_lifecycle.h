@@ -49,6 +49,8 @@ public:
     void close();
     // True while there is a window (open, or hidden by hide()).
     bool hasWindow() const { return fWindow.load() != nullptr; }
+    // The window system's handle of the window; null while there is none.
+    void* nativeHandle() const { return fNativeWindow ? fNativeWindow->handle() : nullptr; }
 
     // The host's idle call: the native window's events and timer (on X11),
     // then the retired windows whose handlers have returned are freed.

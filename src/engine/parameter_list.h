@@ -29,20 +29,21 @@ constexpr const char* kPercentLabel = "%";
 
 struct ParameterInfo {
     std::int32_t index;
-    const char* name;  // effGetParamName
-    const char* label;  // effGetParamLabel
+    const char* name;    // effGetParamName, the LV2 port's name
+    const char* symbol;  // the LV2 port's symbol: the name's first word, letters only
+    const char* label;   // effGetParamLabel
     float defaultValue;  // in a new program
 };
 
 constexpr ParameterInfo kParameters[kNumParams] = {
-    {kWaveform, "waveform", kPercentLabel, 0.0f},
-    {kRelease, "release time", kPercentLabel, 0.9f},
-    {kGlide, "glide", kPercentLabel, 0.9f},
-    {kMorphTime, "morph time", kPercentLabel, 0.3f},
-    {kAttack, "attack time", kPercentLabel, 0.9f},
-    {kVowel, "vowel", kPercentLabel, 0.0f},
-    {kDryWet, "dry/wet", kPercentLabel, 0.0f},
-    {kVolume, "volume", kPercentLabel, 1.0f / 3.0f},
+    {kWaveform, "waveform", "waveform", kPercentLabel, 0.0f},
+    {kRelease, "release time", "release", kPercentLabel, 0.9f},
+    {kGlide, "glide", "glide", kPercentLabel, 0.9f},
+    {kMorphTime, "morph time", "morph", kPercentLabel, 0.3f},
+    {kAttack, "attack time", "attack", kPercentLabel, 0.9f},
+    {kVowel, "vowel", "vowel", kPercentLabel, 0.0f},
+    {kDryWet, "dry/wet", "drywet", kPercentLabel, 0.0f},
+    {kVolume, "volume", "volume", kPercentLabel, 1.0f / 3.0f},
 };
 
 constexpr bool rowsFollowTheIndices() {

@@ -34,6 +34,9 @@ public:
     // Asks the window system whether the window still exists: it goes with
     // its parent when the host destroys that.
     virtual bool exists() = 0;
+    // The window system's own handle of the window (an HWND, an X11 Window
+    // id), for a host that asks for it.
+    virtual void* handle() const = 0;
 
     // True while the window is handing an event or a timer tick to the
     // surface. The surface's handlers may call out (to a host) and come back

@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "engine/random.h"
+#include "product/identity.h"
 #include "vst2/plugin.h"
 #include "vst2/plugin_editor.h"
 
 namespace {
-constexpr const char* kEffectName = "Kessaron";
-constexpr const char* kVendorName = "Mirtlegg";
+constexpr const char* kEffectName = kProductName;
+constexpr const char* kVendorName = kMakerName;
 constexpr VstInt32 kVendorVersion = 1;
 constexpr VstInt32 kUniqueId = fourCharCode('Q', 'R', 'K', 'X');
 }  // namespace

@@ -21,6 +21,8 @@ check() {
 }
 
 check "$build/linux/Orvalune.so" objdump nm
+check "$build/linux/lv2/Orvalune.lv2/Orvalune_dsp.so" objdump nm
+check "$build/linux/lv2/Orvalune.lv2/Orvalune_ui.so" objdump nm
 check "$build/win64/Orvalune.dll" x86_64-w64-mingw32-objdump x86_64-w64-mingw32-nm
 check "$build/win32/Orvalune.dll" i686-w64-mingw32-objdump i686-w64-mingw32-nm
 exit $failed

@@ -40,6 +40,7 @@ public:
     void hide() override;
     void repaint() override;
     bool exists() override { return window_ && IsWindow(window_); }
+    void* handle() const override { return window_; }
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

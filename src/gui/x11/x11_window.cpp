@@ -112,6 +112,7 @@ public:
     void repaint() override;
     void idle() override;
     bool exists() override;
+    void* handle() const override { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window_)); }
 
 private:
     void handle(const XEvent& event);
