@@ -5,7 +5,7 @@ Each lives in docs/user-guide.md between `<!-- generated: NAME -->` and
 `<!-- end generated -->`:
 
   windows-archives  the Windows archives' names, with the project version
-  linux-install     the Linux install commands, with the project version
+  linux-install     the Linux install commands (LV2 bundle and VST 2 file), with the project version
   resonances        where the five vowels' resonances sit at common sample
                     rates, from the filter coefficients in the source
   resonance-gains   each vowel's resonances at 44.1 kHz with the gain there,
@@ -103,8 +103,12 @@ def windows_archives():
 
 def linux_install():
     name = f"Orvalune-{version()}-linux-x86_64"
-    return "\n".join([f"Use `{name}.tar.gz` with a 64-bit host:", "", "```sh", f"tar -xzf {name}.tar.gz",
-                      "mkdir -p ~/.vst", f"cp {name}/Orvalune.so ~/.vst/", "```"])
+    return "\n".join([f"Use `{name}.tar.gz` with a 64-bit host. For hosts that load LV2 plug-ins (most",
+                      "Linux hosts prefer them), copy the bundle folder `Orvalune.lv2`; for VST 2",
+                      "hosts, the file `Orvalune.so`. Both can stay side by side:", "", "```sh",
+                      f"tar -xzf {name}.tar.gz",
+                      "mkdir -p ~/.lv2 ~/.vst", f"cp -r {name}/Orvalune.lv2 ~/.lv2/", f"cp {name}/Orvalune.so ~/.vst/",
+                      "```"])
 
 
 def bank_constant(name):

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the release archives that scripts/package wrote, as a user gets them:
 # the checksums; each archive's exact file list; the plug-ins and the renderer
-# without debug information; the Linux plug-in exporting only `main`; both
+# without debug information; the Linux plug-in exporting only `main`, the LV2
+# binaries only their descriptor functions and the bundle loading in lilv; both
 # DLLs' machine, exports and imports (tests/cross/windows_dlls.sh); the
 # unpacked Linux plug-in natively and the unpacked 64-bit DLL under wine64
 # giving the tested output bits (the digest scenarios of tests/host); the
@@ -51,7 +52,8 @@ expect_files() {
 }
 expect_files "$x86.zip" "$x86" Orvalune.dll
 expect_files "$x64.zip" "$x64" Orvalune.dll
-expect_files "$linux.tar.gz" "$linux" Orvalune.so orvalune-render
+expect_files "$linux.tar.gz" "$linux" Orvalune.so orvalune-render \
+  Orvalune.lv2/manifest.ttl Orvalune.lv2/kessaron.ttl Orvalune.lv2/Orvalune_dsp.so Orvalune.lv2/Orvalune_ui.so
 unzip -q "$dist/$x86.zip" -d "$unpacked"
 unzip -q "$dist/$x64.zip" -d "$unpacked"
 tar -xzf "$dist/$linux.tar.gz" -C "$unpacked"
@@ -69,6 +71,8 @@ check_stripped() {
 }
 check_stripped "$unpacked/$linux/Orvalune.so" readelf -S --wide
 check_stripped "$unpacked/$linux/orvalune-render" readelf -S --wide
+check_stripped "$unpacked/$linux/Orvalune.lv2/Orvalune_dsp.so" readelf -S --wide
+check_stripped "$unpacked/$linux/Orvalune.lv2/Orvalune_ui.so" readelf -S --wide
 check_stripped "$unpacked/$x86/Orvalune.dll" i686-w64-mingw32-objdump -h
 check_stripped "$unpacked/$x64/Orvalune.dll" x86_64-w64-mingw32-objdump -h
 
@@ -76,6 +80,10 @@ echo "--- exports and imports"
 exports=$(nm -D --defined-only "$unpacked/$linux/Orvalune.so" | awk '{print $NF}')
 [ "$exports" = main ] || fail "Orvalune.so exports '$exports', expected only 'main'"
 readelf -h "$unpacked/$linux/Orvalune.so" | grep -q 'Machine:.*X86-64' || fail "Orvalune.so is not x86-64"
+for pair in Orvalune_dsp.so:lv2_descriptor Orvalune_ui.so:lv2ui_descriptor; do
+  exports=$(nm -D --defined-only "$unpacked/$linux/Orvalune.lv2/${pair%%:*}" | awk '{print $NF}')
+  [ "$exports" = "${pair#*:}" ] || fail "${pair%%:*} exports '$exports', expected only '${pair#*:}'"
+done
 "$root/tests/cross/windows_dlls.sh" "$unpacked/$x86/Orvalune.dll" "$unpacked/$x64/Orvalune.dll" || failed=1
 
 echo "--- the unpacked plug-ins give the tested output bits"
@@ -83,6 +91,10 @@ ORVALUNE_PLUGIN=$unpacked/$linux/Orvalune.so "$build/linux/orvalune_bit_scenario
   || fail "the unpacked Orvalune.so"
 ORVALUNE_PLUGIN=$unpacked/$x64/Orvalune.dll "$root/scripts/wine-run" "$build/win64/orvalune_bit_scenarios.exe" \
   --expect "$expected_bits" || fail "the unpacked 64-bit Orvalune.dll under wine64"
+
+echo "--- the unpacked LV2 bundle loads"
+lv2info=$(LV2_PATH=$unpacked/$linux:/usr/lib/lv2 lv2info urn:orvalune:kessaron 2>&1) || fail "lv2info: $lv2info"
+[ "$(grep -cE '^\s*Port [0-9]+:' <<<"$lv2info")" = 13 ] || fail "lv2info does not list the 13 ports of the unpacked bundle"
 
 echo "--- the unpacked renderer loads the plug-in beside it"
 info=$(cd "$unpacked" && env -u ORVALUNE_PLUGIN "$unpacked/$linux/orvalune-render" --info 2>&1) \
