@@ -45,7 +45,9 @@ public:
     // Stores a parameter's value, clamped (clampParameter); an index outside
     // 0..7 changes nothing. A vowel restarts the morph from the present blend
     // towards it; a morph time sets the morph length and holds a running
-    // morph where it is. Takes effect from the next block.
+    // morph where it is, except the start-up fade-in (until it lands or a
+    // vowel is chosen), which goes on from its blend over the new length.
+    // Takes effect from the next block.
     void setParameter(std::int32_t index, float value);
     // The stored value; 0 for an index outside 0..7.
     float parameter(std::int32_t index) const;

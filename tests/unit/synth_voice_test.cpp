@@ -169,6 +169,23 @@ TEST(MidiQueue, PlacesEachMessageAtItsFrame) {
     EXPECT_EQ(running.nextFrame(64), 2);
 }
 
+// A full queue on a thread that is not the processing thread: the message
+// is dropped and counted, never applied there, and the next block ends with
+// the voice released; on the processing thread the oldest message makes room.
+TEST(MidiQueue, AFullQueueDropsOnlyOnAnotherThread) {
+    for (const Engine::MidiFrom from : {Engine::MidiFrom::OtherThread, Engine::MidiFrom::ProcessingThread}) {
+        EngineTestPlugin plugin;
+        for (int i = 0; i < 5000; ++i) plugin.fEngine.queueMidi(i % 64, 0x90, 60, 100, from);
+        const bool other = from == Engine::MidiFrom::OtherThread;
+        EXPECT_EQ(plugin.fEngine.droppedMidi(), other ? 5000u - MidiQueue::kCapacity : 0u);
+        EXPECT_EQ(plugin.fVoice.fNotesHeld, other ? 0 : 5000 - static_cast<int>(MidiQueue::kCapacity))
+            << "only the processing thread applies messages at once";
+        run(plugin, 64);
+        EXPECT_EQ(plugin.fVoice.fNotesHeld, other ? 0 : 5000);
+        EXPECT_EQ(plugin.fVoice.fEnvState, other ? esRelease : esAttack);
+    }
+}
+
 // The frequency steps by (0.0001 + 0.3 x glide) per frame, 0.2701 Hz with
 // the default glide, passes 440 Hz on frame 1630 and then alternates around
 // it; the glide runs whether the voice sounds or not.

@@ -45,6 +45,7 @@ public:
     using APlugin::curProgram;
     using APlugin::editor;
     using APlugin::fEditorClosed;
+    using APlugin::fEngine;
     using APlugin::fPrograms;
 
     // The engine's morph state, by the names the engine uses.
