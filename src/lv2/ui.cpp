@@ -67,10 +67,15 @@ public:
         return 0;
     }
     void destroy() {
-        if (idling_ > 0)
-            destroyed_ = true;
-        else
+        if (idling_ == 0) {
             delete this;
+            return;
+        }
+        // The events still waiting in this idle call (the rest of a drag)
+        // must not reach the host, whose controller may be gone: the closed
+        // window sends nothing more.
+        window_.close();
+        destroyed_ = true;
     }
 
 private:

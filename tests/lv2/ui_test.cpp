@@ -441,6 +441,41 @@ TEST_F(Lv2Ui, ButtonsWriteThroughTheHost) {
 
 // ---- Lifetime --------------------------------------------------------------------------------
 
+// A host may clean the UI up from inside write_function, while the handler
+// of a drag runs in the UI's idle call, and even destroy its window first.
+// The UI goes when that idle call returns (AddressSanitizer sees any use
+// after free), and from the cleanup on it sends nothing more, although the
+// rest of the drag was already waiting in the same idle call.
+TEST_F(Lv2Ui, HostCleansUpFromInsideWriteFunction) {
+    for (const bool destroyParent : {false, true}) {
+        SCOPED_TRACE(destroyParent ? "parent destroyed, then cleanup" : "cleanup");
+        HostWindow parent;
+        UiInstance* self = nullptr;
+        std::size_t writesAtCleanup = 0;
+        UiOptions options;
+        options.parent = parent.handle();
+        options.onWrite = [&](const PortWrite&) {
+            if (writesAtCleanup > 0) return;
+            writesAtCleanup = self->writes().size();
+            if (destroyParent) parent.destroy();
+            self->cleanup();
+        };
+        UiInstance closing(options);
+        self = &closing;
+        ASSERT_TRUE(closing);
+
+        Mouse mouse(closing.widget());
+        mouse.press(150 + 10, 78);  // the morph slider
+        for (const int x : {150 + 40, 150 + 80, 150 + 100}) mouse.drag(x, 78);
+        mouse.release(150 + 100, 78);
+        // No idle after the one that cleaned up: the UI is gone.
+        ASSERT_TRUE(until([&] { closing.idle(); }, [&] { return writesAtCleanup > 0; }));
+        EXPECT_EQ(closing.writes().size(), 1u) << "the UI wrote to the host after its cleanup";
+        parent.pump();
+        EXPECT_TRUE(parent.children().empty()) << "the UI's window outlived the UI";
+    }
+}
+
 // Many instantiate and cleanup rounds, every other one with the host's
 // window destroyed first (as a host closing the editor's frame does), leave
 // no X connection and no memory behind; under AddressSanitizer, no leak.
