@@ -53,7 +53,9 @@ public:
         float value;
         std::memcpy(&value, buffer, sizeof value);
         values_.value[port] = clampParameter(value);
-        window_.update();
+        // On the UI thread, unlike a VST 2 host's parameter changes: the
+        // window need not wait for its timer.
+        window_.refresh();
     }
 
     // The host's idle call: the window's events and timer. A host may destroy

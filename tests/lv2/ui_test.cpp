@@ -290,12 +290,13 @@ TEST_F(Lv2Ui, ShowsWhatTheVst2EditorShows) {
     }
 }
 
-// Each port_event makes the UI show the VST 2 editor's picture of the new
-// values; values out of range are clamped as the plug-in clamps them.
+// Each port_event shows at once (by the end of the host's next idle call,
+// not at the window's next timer tick) the VST 2 editor's picture of the
+// new values; values out of range are clamped as the plug-in clamps them.
 // Every case changes the picture, so a UI that ignored one fails. Events
 // that are no control value in the float protocol change nothing: the value
 // sent after them shows alone.
-TEST_F(Lv2Ui, PortEventsShowAsTheVst2EditorShowsThem) {
+TEST_F(Lv2Ui, PortEventsShowAtOnceAsTheVst2EditorShowsThem) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
     const float value = 0.1f;
@@ -324,7 +325,9 @@ TEST_F(Lv2Ui, PortEventsShowAsTheVst2EditorShowsThem) {
              target.portEvent(kMorphTime, sizeof value, 0, nullptr);  // no buffer
          }},
     };
-    // The VST 2 editor's picture at the start and after each case.
+    // The references first: making one takes long enough for the window's
+    // timer to come due in the idle call after the port_event, which would
+    // hide a UI that waits for its timer.
     Values values = defaultValues();
     const Pixels atStart = vst2EditorPixels(values);
     std::vector<Pixels> references;
@@ -340,7 +343,9 @@ TEST_F(Lv2Ui, PortEventsShowAsTheVst2EditorShowsThem) {
         SCOPED_TRACE(c.name);
         if (c.ignored) c.ignored(*ui);
         ui->portEvent(c.port, c.sent);
-        EXPECT_TRUE(shows(references[i]));
+        idle();
+        ASSERT_FALSE(references[i].empty());
+        EXPECT_TRUE(until([&] { window.pump(); }, [&] { return editorPixels(window) == references[i]; }));
     }
 }
 
