@@ -19,7 +19,8 @@ namespace {
 // finds it.
 std::string uiBinaryOfBundle(const std::string& bundleFolder) {
     std::unique_ptr<LilvWorld, decltype(&lilv_world_free)> world(lilv_world_new(), lilv_world_free);
-    auto node = [&](LilvNode* made) { return std::unique_ptr<LilvNode, decltype(&lilv_node_free)>(made, lilv_node_free); };
+    using Node = std::unique_ptr<LilvNode, decltype(&lilv_node_free)>;
+    auto node = [](LilvNode* made) { return Node(made, lilv_node_free); };
     const auto bundle = node(lilv_new_file_uri(world.get(), nullptr, (bundleFolder + "/").c_str()));
     lilv_world_load_bundle(world.get(), bundle.get());
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "host_window.h"
@@ -113,8 +114,8 @@ public:
     Mouse(const Mouse&) = delete;
     Mouse& operator=(const Mouse&) = delete;
 
-    void press(int x, int y) { button(ButtonPress, x, y); }
-    void release(int x, int y) { button(ButtonRelease, x, y); }
+    void press(int x, int y) { sendButton(ButtonPress, x, y); }
+    void release(int x, int y) { sendButton(ButtonRelease, x, y); }
     void click(int x, int y) {
         press(x, y);
         release(x, y);
@@ -134,7 +135,7 @@ public:
     }
 
 private:
-    void button(int type, int x, int y) {
+    void sendButton(int type, int x, int y) {
         if (type == ButtonPress) time_ += 1000;
         XEvent event = {};
         XButtonEvent& button = event.xbutton;
@@ -230,8 +231,8 @@ TEST_F(Lv2Ui, OpensInTheParentAtTheEditorsSize) {
         EXPECT_EQ(shown[0].y, 0);
         EXPECT_EQ(shown[0].width, kEditorWidth);
         EXPECT_EQ(shown[0].height, kEditorHeight);
-        const std::vector<Size> told = offerResize ? std::vector<Size>{{kEditorWidth, kEditorHeight}} : std::vector<Size>{};
-        EXPECT_EQ(ui->resizes(), told);
+        const std::vector<Size> told = {{kEditorWidth, kEditorHeight}};
+        EXPECT_EQ(ui->resizes(), offerResize ? told : std::vector<Size>{});
 
         ui->cleanup();
         window.pump();
@@ -398,9 +399,13 @@ TEST_F(Lv2Ui, SliderDragsWriteTheirPortAndPosition) {
         expected.emplace_back(kVowel, kVowelValues[2]);
 
         ui->forgetWrites();
-        mouse.press(at(positions[0]).first, at(positions[0]).second);
-        for (std::size_t i = 1; i < std::size(positions); ++i) mouse.drag(at(positions[i]).first, at(positions[i]).second);
-        mouse.release(at(positions[5]).first, at(positions[5]).second);
+        auto [x, y] = at(positions[0]);
+        mouse.press(x, y);
+        for (std::size_t i = 1; i < std::size(positions); ++i) {
+            std::tie(x, y) = at(positions[i]);
+            mouse.drag(x, y);
+        }
+        mouse.release(x, y);
         mouse.click(kVowelButtonCentres[2][0], kVowelButtonCentres[2][1]);
         ASSERT_TRUE(writesReach(expected.size()));
         EXPECT_EQ(portsAndValues(ui->writes()), expected);
