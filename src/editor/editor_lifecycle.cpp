@@ -35,7 +35,7 @@ bool EditorLifecycle::open(void* parent, InstanceView& instance) {
     // A window shown again also shows the current values at once, not only
     // after the first timer tick.
     fNativeWindow->show();
-    fWindow.load()->UpdaterTimer();
+    refresh();
     fNativeWindow->repaint();
     return true;
 }
@@ -83,6 +83,13 @@ void EditorLifecycle::update() {
     fUpdatesRunning.fetch_add(1);
     if (TPluginEditorWindow* window = fWindow.load()) window->takeValues();
     fUpdatesRunning.fetch_sub(1);
+}
+
+void EditorLifecycle::refresh() {
+    TPluginEditorWindow* window = fWindow.load();
+    if (!window) return;
+    window->takeValues();
+    window->UpdaterTimer();
 }
 
 void EditorLifecycle::retireWindow() {

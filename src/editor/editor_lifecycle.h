@@ -57,6 +57,10 @@ public:
     void idle();
     // Copies the instance's values into the window; any thread.
     void update();
+    // Copies the instance's values into the window and places its controls
+    // for them now rather than at the window's next timer tick; the window
+    // paints them at its next idle. UI thread only.
+    void refresh();
 
 private:
     // A window no longer shown, with the native window that showed it; freed

@@ -53,7 +53,9 @@ public:
         float value;
         std::memcpy(&value, buffer, sizeof value);
         values_.value[port] = clampParameter(value);
-        window_.update();
+        // On the UI thread, unlike a VST 2 host's parameter changes: the
+        // window need not wait for its timer.
+        window_.refresh();
     }
 
     // The host's idle call: the window's events and timer. A host may destroy
@@ -67,10 +69,15 @@ public:
         return 0;
     }
     void destroy() {
-        if (idling_ > 0)
-            destroyed_ = true;
-        else
+        if (idling_ == 0) {
             delete this;
+            return;
+        }
+        // The events still waiting in this idle call (the rest of a drag)
+        // must not reach the host, whose controller may be gone: the closed
+        // window sends nothing more.
+        window_.close();
+        destroyed_ = true;
     }
 
 private:

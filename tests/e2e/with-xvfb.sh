@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command with DISPLAY pointing at an Xvfb server of its own, and stops
 # the server afterwards, also when the command fails or the script is
-# interrupted. Xvfb picks a free display itself (-displayfd), so several runs
-# can happen side by side.
+# interrupted. Xvfb picks a free display itself (-displayfd). While it looks,
+# it tries every display number below the first free one, and a client
+# connecting to another test's server on a number being tried can fail: the
+# ctest tests that start Xvfb servers hold the resource lock `xvfb`, so that
+# they run one after the other, beside the tests that need no display.
 #
 # Wine binds a prefix's desktop to the display of the process that started
 # the prefix's server, so windows of a Windows program only appear when the
