@@ -7,7 +7,8 @@
 //   engine.cpp         creation, parameters and the morph hand-over
 //   filter_path.cpp    a block: voice or input per frame, morph, bank;
 //                      and the definition of one frame the tests hold it to
-//   formant_bank.*     the block engine: filters, morph, bank sum, mix, clip
+//   formant_bank*      the block engine: filters, morph, bank sum, mix, clip,
+//                      its frame loop in SSE2 lanes
 //   synth_voice.*      the voice and what each MIDI message does to it
 //   midi_queue.h       MIDI kept until its frame of the next block
 //

@@ -230,6 +230,35 @@ TEST(BlockEngine, BankSumAddsTermsLeftToRight) {
     EXPECT_EQ(outRight[0], left);
 }
 
+// A filter whose output is not finite starts afresh, and the frames after it
+// are filtered from the cleared history. The block engine outputs each frame
+// two frames after its filter step, so the frames next to the start and the
+// end of a run, and of its morphing and settled parts, matter most: a NaN or
+// an infinity on every frame of blocks of one, two, three and a run and
+// three frames, with morphs that end on each of the first frames.
+TEST(BlockEngine, NonFiniteInputOnEveryFrameOfARun) {
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    const int blockSizes[] = {1, 2, 3, FormantBank::kMaxFrames + 3};
+    const int morphLengths[] = {1, 2, 3, 4, FormantBank::kMaxFrames + 2};  // in frames at 44100 Hz
+    std::vector<float> signal(64), other(64);
+    for (int i = 0; i < 64; ++i) signal[i] = static_cast<float>(i % 9) / 9.0f - 0.4f, other[i] = -0.5f * signal[i];
+    for (int size : blockSizes)
+        for (int length : morphLengths)
+            for (int frame = 0; frame < size; ++frame) {
+                TwinInstances twins;
+                ASSERT_TRUE(twins.processBlock(signal, other, false, false, 0));
+                twins.setParameter(kMorphTime, static_cast<float>(length) / (4.0f * 44100.0f));
+                twins.setParameter(kVowel, 0.2f);
+                std::vector<float> left(size, 0.3f), right(size, -0.2f);
+                left[frame] = bad[frame % 3];
+                ASSERT_TRUE(twins.processBlock(left, right, false, false, 0))
+                    << "block of " << size << ", morph of " << length << ", bad input on frame " << frame;
+                ASSERT_TRUE(twins.processBlock(signal, other, false, false, 0))
+                    << "after a block of " << size << ", morph of " << length << ", bad input on frame " << frame;
+            }
+}
+
 // 32-bit Windows allocates on 8-byte boundaries: an instance there must work
 // without 16-byte alignment, giving the same bits.
 TEST(BlockEngine, InstanceOnAnEightByteBoundary) {
