@@ -9,6 +9,21 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   list(APPEND ORVALUNE_FP_FLAGS -msse2 -mfpmath=sse)
 endif()
 
+# The block engine's AVX2 frame loop (src/engine/formant_bank_avx2.cpp) is in
+# the 64-bit builds; only its source is compiled for AVX2, and never with
+# fused multiply-add. The 32-bit builds keep the SSE2 loop alone: the AVX2
+# loop's speed in 32-bit code is unmeasured, and the 32-bit DLL runs in no
+# test of scripts/test. ORVALUNE_FRAME_PATHS lists the build's paths by the
+# names that ORVALUNE_FRAME_PATH takes (src/engine/frame_path.h).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  set(ORVALUNE_AVX2_PATH ON)
+  set(ORVALUNE_FRAME_PATHS sse2 avx2)
+else()
+  set(ORVALUNE_AVX2_PATH OFF)
+  set(ORVALUNE_FRAME_PATHS sse2)
+endif()
+set(ORVALUNE_AVX2_FLAGS -mavx2 -mno-fma)
+
 set(ORVALUNE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wcast-align
     -Wold-style-cast -Wformat=2 -Wimplicit-fallthrough)
 if(ORVALUNE_WERROR)

@@ -8,7 +8,8 @@
 //   filter_path.cpp    a block: voice or input per frame, morph, bank;
 //                      and the definition of one frame the tests hold it to
 //   formant_bank*      the block engine: filters, morph, bank sum, mix, clip,
-//                      its frame loop in SSE2 lanes
+//                      its frame loop in SSE2 and in AVX2 lanes
+//   frame_path.*       which frame loop an instance runs
 //   synth_voice.*      the voice and what each MIDI message does to it
 //   midi_queue.h       MIDI kept until its frame of the next block
 //

@@ -1,6 +1,7 @@
-// The block engine around its frame loop (formant_bank_sse2.cpp): the
-// history moved in and out of the run buffer, the last ten outputs carried
-// to the next run, and the recovery from a non-finite output.
+// The block engine's parts common to both paths: the history moved in and
+// out of the run buffer, the last ten outputs carried to the next run, and
+// the recovery from a non-finite output. The frame loops are in
+// formant_bank_sse2.cpp and formant_bank_avx2.cpp.
 
 #include "engine/formant_bank.h"
 
@@ -8,6 +9,9 @@
 #include <cstring>
 
 #include "engine/formant_bank_paths.h"
+
+FormantBank::FormantBank(FramePath path)
+    : path_(canRun(path) ? path : FramePath::Sse2), frameLoop_(frameLoopOf(path_)) {}
 
 void FormantBank::loadHistory(const double (&memory)[kNumVowels][kFilterOrder]) {
     for (int vowel = 0; vowel < kNumVowels; ++vowel)
@@ -20,7 +24,7 @@ void FormantBank::storeHistory(double (&memory)[kNumVowels][kFilterOrder]) const
 }
 
 void FormantBank::run(int frames, const Morph& morph, const Mix& mix, float* left, float* right) {
-    sse2FrameLoop(*this, frames, morph, mix, left, right);
+    frameLoop_(*this, frames, morph, mix, left, right);
     // The last ten outputs become the history before the next run.
     std::memmove(history, history[frames], sizeof history[0] * kFilterOrder);
 }

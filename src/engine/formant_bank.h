@@ -2,8 +2,9 @@
 // of frames, fused with the bank sum, the mix, the clip and the store to the
 // host's buffers. It computes the same bits as Engine::processSample does one
 // frame at a time, only faster:
-//   - the five filters run side by side in SSE2 lanes (a|e, i|o, u|unused),
-//     so that their five dependency chains overlap;
+//   - the five filters run side by side in vector lanes, so that their five
+//     dependency chains overlap; the frame loop that does so comes in an SSE2
+//     and an AVX2 path (frame_path.h), fixed when the bank is made;
 //   - the history is a run buffer written forwards, the newest outputs kept
 //     in registers, instead of an array moved one place per frame;
 //   - each frame's bank sum and mix come two frames after its filter step,
@@ -12,18 +13,19 @@
 //     prepares each frame's filter input and dry values ahead (voice, input
 //     fold), so that the loop does only the morph, the bank and the mix.
 // Each lane performs exactly the scalar operations in the scalar order, so
-// the lanes change the speed and not the result.
+// the lanes and the paths change the speed and not the result.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/formant_coeffs.h"
+#include "engine/frame_path.h"
 
 class FormantBank {
 public:
     static constexpr int kMaxFrames = 128;  // frames per run
     // Values per history row: one lane per vowel a, e, i, o, u, and one that
-    // no vowel uses, so that a row fills whole registers.
+    // no vowel uses, so that a row fills whole registers of either path.
     static constexpr int kLanes = 6;
 
     // The mix of one block: out = gain x (dry x dryWet + wetShare x wet).
@@ -44,6 +46,15 @@ public:
         float from[kNumVowels];
         float to[kNumVowels];
     };
+
+    // A run's frames through the filters, morph, bank sum, mix and clip:
+    // the frame loop of one path (formant_bank_paths.h).
+    using FrameLoop = void (*)(FormantBank& bank, int frames, const Morph& morph, const Mix& mix, float* left,
+                               float* right);
+
+    // A bank on `path`, or on SSE2 where this machine cannot run `path`.
+    explicit FormantBank(FramePath path = framePathForNewInstances());
+    FramePath path() const { return path_; }
 
     // ---- Filled by the caller before each run ------------------------------
     float input[kMaxFrames];   // the filter input of each frame
@@ -67,4 +78,8 @@ public:
     // clears the history of every filter whose output was not finite, so
     // that one bad input frame cannot stick.
     void clearNonFinite(int frame);
+
+private:
+    FramePath path_;
+    FrameLoop frameLoop_;
 };

@@ -1,13 +1,16 @@
-// The block engine's frame loop, written over a path's lanes: the path's
-// source (formant_bank_sse2.cpp) runs it with its own. The steps of one frame
-// that work on one filter pair, or on the bank sum and the output, are here
-// too. Everything here has internal linkage (an unnamed namespace): each
-// source that includes it compiles its own copy.
+// The block engine's frame loop, written once for both paths: each path's
+// source (formant_bank_sse2.cpp, formant_bank_avx2.cpp) runs it with its own
+// lanes, compiled for its own instruction set. The steps of one frame that
+// work on one filter pair, or on the bank sum and the output, are here too;
+// both paths take them in 128-bit registers.
+//
+// Everything here has internal linkage (an unnamed namespace): were one of
+// these functions shared by name between the sources, the linker could keep
+// the AVX2 source's copy for all of them, and the SSE2 path would run AVX
+// instructions on a processor without them.
 #pragma once
 
 #include <emmintrin.h>
-
-#include <cmath>
 
 #include "engine/formant_bank.h"
 #include "engine/formant_coeffs.h"
@@ -166,7 +169,9 @@ void runFrames(FormantBank& bank, int begin, int end, const FormantBank::Morph& 
     auto output = [&](int k, const Pending& frame) __attribute__((always_inline)) {
         const __m128d wet = Lanes::bankSum(frame.outputs, frame.gains);
         storeFrame(mixAndClip(wet, bank.dry[k], mixLanes), left[k], right[k]);
-        if (std::isfinite(_mm_cvtsd_f64(wet))) return true;
+        // A builtin, not std::isfinite: that one may be an out-of-line
+        // function shared by name with the other sources.
+        if (__builtin_isfinite(_mm_cvtsd_f64(wet))) return true;
         bank.clearNonFinite(k);
         return false;
     };

@@ -1,5 +1,6 @@
-// The block engine's frame loop in SSE2: the five filters in three
-// registers, a|e, i|o and u|unused. Each lane performs exactly the scalar operations in the
+// The block engine's frame loop in SSE2, which every build has and every
+// supported processor runs: the five filters in three registers, a|e, i|o
+// and u|unused. Each lane performs exactly the scalar operations in the
 // scalar order.
 
 #include <emmintrin.h>

@@ -1,6 +1,7 @@
 // The block entries against the per-frame definition of the path
 // (processFrameByFrame, processSample, formantFilter): the same bits for the
-// same input, parameters, programs and MIDI placed anywhere in the block.
+// same input, parameters, programs and MIDI placed anywhere in the block, on
+// each frame path of the block engine (engine/frame_path.h).
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,18 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine_test_plugin.h"
 #include "engine/formant_coeffs.h"
+#include "engine/frame_path.h"
 #include "engine/random.h"
+
+// GoogleTest names a frame path in its messages.
+void PrintTo(FramePath path, std::ostream* out) { *out << nameOf(path); }
 
 namespace {
 
@@ -24,10 +31,33 @@ std::uint32_t bitsOf(float value) {
     return bits;
 }
 
+// Each test runs once per frame path, skipped where the build or the
+// machine has no such path.
+class BlockEngine : public ::testing::TestWithParam<FramePath> {
+protected:
+    void SetUp() override {
+        if (!canRun(GetParam())) GTEST_SKIP() << "no " << nameOf(GetParam()) << " path in this build or machine";
+    }
+
+    // Puts the plug-in's block engine on the path under test.
+    void onPath(EngineTestPlugin& plugin) {
+        plugin.useFramePath(GetParam());
+        ASSERT_EQ(plugin.framePath(), GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(FramePaths, BlockEngine, ::testing::Values(FramePath::Sse2, FramePath::Avx2),
+                         [](const ::testing::TestParamInfo<FramePath>& path) {
+                             return std::string(nameOf(path.param));
+                         });
+
 // Both instances receive every change; `fast` then processes through the
-// block entries, `reference` frame by frame through processSample.
+// block entries on the given frame path, `reference` frame by frame through
+// processSample.
 class TwinInstances {
 public:
+    explicit TwinInstances(FramePath path) { fast.useFramePath(path); }
+
     void setParameter(VstInt32 index, float value) {
         fast.setParameter(index, value);
         reference.setParameter(index, value);
@@ -107,8 +137,8 @@ public:
 // in place, runs longer and shorter than the engine's internal run length;
 // MIDI at any frame of the block, also before it, past it and out of order,
 // several messages on one frame. Two million frames.
-TEST(BlockEngine, MatchesPerFrameDefinition) {
-    TwinInstances twins;
+TEST_P(BlockEngine, MatchesPerFrameDefinition) {
+    TwinInstances twins(GetParam());
     std::mt19937 random(20240611);
     auto chance = [&](double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(random) < p; };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
@@ -185,13 +215,14 @@ TEST(BlockEngine, MatchesPerFrameDefinition) {
 // cancel exactly in that order down to the weights' representation error
 // (about -2.8e-17), and u's term of the same size survives; added in any tree
 // or in reverse, u is partly lost against the large terms.
-TEST(BlockEngine, BankSumAddsTermsLeftToRight) {
+TEST_P(BlockEngine, BankSumAddsTermsLeftToRight) {
     const float outputs[kNumVowels] = {0.75f, 1.0f, -1.0f, -0.5f, 1e-17f};
     const float gains[kNumVowels] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
     // Histories that make each filter's next output outputs[k] for a silent
     // input, and the gains held there (morph time 0).
     EngineTestPlugin fast, reference;
+    onPath(fast);
     for (EngineTestPlugin* plugin : {&fast, &reference}) {
         plugin->setParameter(kVolume, 0.0f);  // output gain 1.5
         plugin->setParameter(kMorphTime, 0.0f);
@@ -236,7 +267,7 @@ TEST(BlockEngine, BankSumAddsTermsLeftToRight) {
 // end of a run, and of its morphing and settled parts, matter most: a NaN or
 // an infinity on every frame of blocks of one, two, three and a run and
 // three frames, with morphs that end on each of the first frames.
-TEST(BlockEngine, NonFiniteInputOnEveryFrameOfARun) {
+TEST_P(BlockEngine, NonFiniteInputOnEveryFrameOfARun) {
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity()};
     const int blockSizes[] = {1, 2, 3, FormantBank::kMaxFrames + 3};
@@ -246,7 +277,7 @@ TEST(BlockEngine, NonFiniteInputOnEveryFrameOfARun) {
     for (int size : blockSizes)
         for (int length : morphLengths)
             for (int frame = 0; frame < size; ++frame) {
-                TwinInstances twins;
+                TwinInstances twins(GetParam());
                 ASSERT_TRUE(twins.processBlock(signal, other, false, false, 0));
                 twins.setParameter(kMorphTime, static_cast<float>(length) / (4.0f * 44100.0f));
                 twins.setParameter(kVowel, 0.2f);
@@ -261,7 +292,7 @@ TEST(BlockEngine, NonFiniteInputOnEveryFrameOfARun) {
 
 // 32-bit Windows allocates on 8-byte boundaries: an instance there must work
 // without 16-byte alignment, giving the same bits.
-TEST(BlockEngine, InstanceOnAnEightByteBoundary) {
+TEST_P(BlockEngine, InstanceOnAnEightByteBoundary) {
     static_assert(alignof(EngineTestPlugin) <= 8, "the instance must not need more than malloc gives everywhere");
     alignas(16) static unsigned char storage[sizeof(EngineTestPlugin) + 16];
     auto* shifted = new (storage + 8) EngineTestPlugin;
@@ -271,6 +302,7 @@ TEST(BlockEngine, InstanceOnAnEightByteBoundary) {
     std::vector<float> out[2][2];
     EngineTestPlugin* plugins[2] = {shifted, &aligned};
     for (int p = 0; p < 2; ++p) {
+        onPath(*plugins[p]);
         out[p][0].resize(1000);
         out[p][1].resize(1000);
         float* inputs[2] = {inLeft.data(), inRight.data()};

@@ -28,6 +28,10 @@ public:
         }
     }
 
+    // The block engine's frame path; a forced one acts from the next block.
+    FramePath framePath() const { return EngineProbe::framePath(fEngine); }
+    void useFramePath(FramePath path) { EngineProbe::useFramePath(fEngine, path); }
+
     // The host's rate request: stores the rate and nothing else.
     void setRate(float rate) { setSampleRate(rate); }
 

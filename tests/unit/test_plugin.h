@@ -24,6 +24,10 @@ public:
     static SynthVoice& voice(Engine& engine) { return engine.fVoice; }
     static double (&filterMem(Engine& engine))[kNumVowels][kFilterOrder] { return engine.fFilterMem; }
     static void takeMorphRequest(Engine& engine) { engine.takeMorphRequest(); }
+    // The block engine's frame path, and a path forced on the engine from its
+    // next block on (a path this machine cannot run gives SSE2).
+    static FramePath framePath(const Engine& engine) { return engine.fBank.path(); }
+    static void useFramePath(Engine& engine, FramePath path) { engine.fBank = FormantBank(path); }
     static void processSample(Engine& engine, float& left, float& right) { engine.processSample(left, right); }
     static float formantFilter(Engine& engine, int vowel, float input) { return engine.formantFilter(vowel, input); }
     static void processFrameByFrame(Engine& engine, const float* const* inputs, float* const* outputs,
