@@ -11,6 +11,8 @@
 // vowel morph settled, effect mode with a morph always running, synth mode
 // with a held sawtooth note; and silence after loud input, against the
 // settled effect's noise input (subnormal numbers would make silence slower).
+// The plug-in runs the block engine's frame path that ORVALUNE_FRAME_PATH
+// asks for, where this machine can run it; the table names the path.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "engine/formant_coeffs.h"
+#include "engine/frame_path.h"
 #include "plugin_instance.h"
 #include "plugin_library.h"
 
@@ -188,7 +191,10 @@ public:
         ConsoleReporter::Finalize();
         const auto limit = nsPerFrame_.find("filterStepLimit");
         if (limit == nsPerFrame_.end()) return;
-        std::printf("\n%-36s %10s %10s\n", "case", "ns/frame", "x limit");
+        // The plug-in's choice, made by the same code from the same
+        // environment and processor.
+        const char* path = nameOf(framePathForNewInstances());
+        std::printf("\n%-36s %10s %10s   (frame path %s)\n", "case", "ns/frame", "x limit", path);
         for (const std::string& name : order_)
             std::printf("%-36s %10.2f %10.2f\n", name.c_str(), nsPerFrame_[name], nsPerFrame_[name] / limit->second);
         const auto silence = nsPerFrame_.find("effectSilenceAfterLoudInput/512");
