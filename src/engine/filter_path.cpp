@@ -101,21 +101,26 @@ void Engine::prepareFrames(const VoiceSettings& settings, const float* left, con
     // Once past its target the glide alternates between two values for good:
     // the same frequency, target and step always give the same next one. When
     // a step lands on the value of the step before last, further steps are
-    // swaps, which take the glide's arithmetic off the per-frame path.
+    // swaps, which take the glide's arithmetic off the per-frame path, and
+    // so are the periods of the two frequencies, which take a division off.
     float previous = std::numeric_limits<float>::quiet_NaN();
+    float period = 0.0f, previousPeriod = 0.0f;
     bool alternating = false;
     for (int i = begin; i < end; ++i) {
         if (alternating) {
             std::swap(local.fFreq, previous);
+            std::swap(period, previousPeriod);
         } else {
             const float before = local.fFreq;
             local.glideStep(settings.glide);
             alternating = local.fFreq == previous;
             previous = before;
+            previousPeriod = period;  // of `before`, from the frame before
+            period = local.periodAt(settings.sampleRate);
         }
         local.envelopeStep(settings.attack, settings.release);
         if (local.fVoiceOn) {
-            const float sample = local.sourceSample(settings.sampleRate, settings.waveform);
+            const float sample = local.sampleOfPeriod(period, settings.waveform);
             fBank.dry[i][0] = fBank.dry[i][1] = fBank.input[i] = sample;
         } else {
             fBank.dry[i][0] = left[i];

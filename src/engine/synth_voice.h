@@ -68,7 +68,12 @@ struct SynthVoice {
     // while fVoiceOn. The waveform parameter picks the shape (waveformOf).
     // Without a period (a sample rate of 0, below 0 or not finite) the wave
     // is silent rather than a constant at full scale.
-    float sourceSample(float sampleRate, float waveform);
+    float sourceSample(float sampleRate, float waveform) { return sampleOfPeriod(periodAt(sampleRate), waveform); }
+
+    // sourceSample's two parts, for a caller that keeps the period of a
+    // frequency it has seen: the period of fFreq in frames, then the sample.
+    float periodAt(float sampleRate) const;
+    float sampleOfPeriod(float period, float waveform);
 };
 
 // A period the oscillator can play: above 0 and finite (NaN is neither).
@@ -130,9 +135,12 @@ inline void SynthVoice::envelopeStep(float attack, float release) {
     }
 }
 
-inline float SynthVoice::sourceSample(float sampleRate, float waveform) {
+inline float SynthVoice::periodAt(float sampleRate) const {
+    return voice_detail::toFloat(static_cast<double>(sampleRate) / static_cast<double>(fFreq));
+}
+
+inline float SynthVoice::sampleOfPeriod(float period, float waveform) {
     using voice_detail::toFloat;
-    const float period = toFloat(static_cast<double>(sampleRate) / static_cast<double>(fFreq));
     // The position in the period before this frame's advance: 0 to below 1,
     // or a little above 1 just after the glide shortened the period.
     const float position = toFloat(static_cast<double>(fPhase) / static_cast<double>(period) + kDenormalBias);
