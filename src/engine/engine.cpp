@@ -45,10 +45,11 @@ void Engine::setParameter(std::int32_t index, float value) {
     if (index == kMorphTime) {
         fMorphLen.set(morphLengthFrames(value, fSampleRate.get()));
         if (fFadingIn.get()) {
-            // The start-up fade-in goes on from the blend reached, over the
-            // new length: holding it would keep the filtered sound at
-            // whatever share of its level it had reached, silence at first.
-            requestMorph(vowelOf(fParameters[kVowel].get()), true);
+            // The start-up fade-in goes on from the blend reached towards its
+            // vowel, over the new length: holding it would keep the filtered
+            // sound at whatever share of its level it had reached, silence
+            // at first.
+            requestMorph(kMorphSameTarget, true);
         } else {
             // Hold a running morph at its present blend, with the new length.
             requestMorph(kMorphHold, false);
@@ -65,7 +66,8 @@ void Engine::requestMorph(std::uint32_t target, bool restart) {
     std::uint32_t word = fMorphRequest.load(std::memory_order_relaxed);
     std::uint32_t next;
     do {
-        next = ((word & ~kMorphTargetBits) | target) + (1u << kMorphRequestShift);
+        const std::uint32_t bits = target == kMorphSameTarget ? word & kMorphTargetBits : target;
+        next = ((word & ~kMorphTargetBits) | bits) + (1u << kMorphRequestShift);
         if (restart) next |= kMorphRestart;
     } while (!fMorphRequest.compare_exchange_weak(word, next, std::memory_order_release, std::memory_order_relaxed));
 }

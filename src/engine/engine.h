@@ -141,12 +141,15 @@ private:
     // the processing thread serves them compose like the setter's steps one
     // after the other: any restart among them restarts, the last target wins.
     static constexpr std::uint32_t kMorphHold = 7;
+    static constexpr std::uint32_t kMorphSameTarget = ~0u;  // requestMorph: keep the last target
     static constexpr std::uint32_t kMorphTargetBits = 0x7;
     static constexpr std::uint32_t kMorphRestart = 0x8;
     static constexpr std::uint32_t kMorphRequestShift = 4;
     std::atomic<std::uint32_t> fMorphRequest{kMorphHold};
     std::uint32_t fMorphRequestsServed = 0;  // processing thread's own
-    // Records a morph request for the processing thread (setParameter).
+    // Records a morph request for the processing thread (setParameter):
+    // towards `target` (a vowel, kMorphHold, or kMorphSameTarget), restarting
+    // the morph or not.
     void requestMorph(std::uint32_t target, bool restart);
     // True from creation until the start-up fade-in completes or a vowel is
     // chosen: a morph-time change meanwhile restarts the fade-in over the new

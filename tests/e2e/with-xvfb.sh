@@ -37,7 +37,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
+# -noreset: by default an X server resets when its last client goes, and a
+# connection made during the reset fails ("connection reset by peer"); tests
+# connect and disconnect all the time.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
 xvfb_pid=$!
 # Xvfb writes the display number once it accepts connections.
 deadline=$((SECONDS + 15))

@@ -367,6 +367,44 @@ TEST_F(Editor, HidingTheWindowMidDragEndsTheDrag) {
 
 #if ORVALUNE_NATIVE_WINDOWS
 
+// A host may destroy its own window, and the editor's with it, from the
+// automation callback of a drag on the editor. The handler still running
+// must not touch the window that is gone: on Windows that would invalidate
+// every window of the desktop, here the fixture's own among them.
+TEST_F(Editor, HostDestroysItsWindowFromTheAutomationCallback) {
+    HostWindow own;
+    bool destroyed = false;
+    host::HostOptions options;
+    options.answer = [&](const host::HostRequest& request) -> VstIntPtr {
+        if (request.opcode == audioMasterAutomate && !destroyed) {
+            own.destroy();
+            destroyed = true;
+        }
+        return 0;
+    };
+    plugin = openInstance(options);
+    ASSERT_EQ(openEditor(*plugin, own.handle()), 1);
+    idle();
+    const auto shown = own.children();
+    ASSERT_EQ(shown.size(), 1u);
+#if defined(_WIN32)
+    const HWND other = static_cast<HWND>(window.handle());
+    ShowWindow(other, SW_SHOW);
+    UpdateWindow(other);
+    ValidateRect(other, nullptr);
+#endif
+
+    sendMouse(shown[0].id, Mouse::LeftDown, 150 + 59, 78);  // on the morph slider
+    ASSERT_TRUE(idleUntil([&] { return destroyed; })) << "the press never reached the slider";
+#if defined(_WIN32)
+    EXPECT_FALSE(GetUpdateRect(other, nullptr, FALSE)) << "the editor invalidated other windows";
+#endif
+    idle();
+    closeEditor(*plugin);
+    EXPECT_EQ(plugin->close(), 1);
+    plugin.reset();  // its callback refers to this test's locals
+}
+
 // A host may answer the audioMasterAutomate of a slider drag by closing the
 // editor, by closing and opening it again, or by closing the whole instance
 // (effClose), inside the callback, while the slider's handler is still

@@ -31,7 +31,10 @@ public:
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+        // -noreset: no reset when the last client goes (a connection made
+        // meanwhile would fail).
+        std::vector<std::string> args = {"Xvfb",       "-displayfd", fd,         "-noreset", "-screen",
+                                         "0",          "640x480x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
