@@ -16,16 +16,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/formant_coeffs.h"
 #include "engine/frame_path.h"
+#include "fastest_runs.h"
 #include "plugin_instance.h"
 #include "plugin_library.h"
 
@@ -166,57 +165,61 @@ void effectSilenceAfterLoudInput(benchmark::State& state) {
 
 // ---- The table --------------------------------------------------------------------
 
+// The targets at 512-frame blocks, as multiples of the limit, on each frame
+// path; and silence after loud input as a multiple of the settled effect's
+// time on noise.
+struct Target {
+    const char* name;
+    double sse2, avx2;
+};
+constexpr Target kTargets[] = {
+    {"effectSettled/512", 1.6, 1.3},
+    {"effectMorphing/512", 1.9, 1.6},
+    {"synthSawtooth/512", 2.0, 1.7},
+};
+constexpr double kSilenceOverNoiseTarget = 1.1;
+
 // Prints the usual console output and, at the end, every case in ns per
-// frame and as a multiple of the limit. Where repetitions ran it takes the
-// fastest: on a shared machine other work only ever adds time.
-class RatioReporter : public benchmark::ConsoleReporter {
+// frame and as a multiple of the limit, and each target met or missed.
+class RatioReporter : public bench::FastestRunsReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-            if (run.run_type == Run::RT_Aggregate && !best) continue;
-            const auto frames = run.counters.find("frames");
-            if (frames == run.counters.end()) continue;
-            const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
-            if (best || !nsPerFrame_.count(name)) {
-                if (!nsPerFrame_.count(name)) order_.push_back(name);
-                nsPerFrame_[name] = run.GetAdjustedCPUTime() / frames->second.value;
-            }
+    void Finalize() override {
+        FastestRunsReporter::Finalize();
+        const double* limit = nsPerFrame("filterStepLimit");
+        if (!limit) return;
+        // The plug-in's choice, made by the same code from the same
+        // environment and processor.
+        const FramePath path = framePathForNewInstances();
+        std::printf("\n%-36s %10s %10s %8s   (frame path %s)\n", "case", "ns/frame", "x limit", "target", nameOf(path));
+        for (const std::string& name : cases()) {
+            const double ratio = *nsPerFrame(name) / *limit;
+            std::printf("%-36s %10.2f %10.2f", name.c_str(), *nsPerFrame(name), ratio);
+            for (const Target& target : kTargets)
+                if (name == target.name) verdict(path == FramePath::Avx2 ? target.avx2 : target.sse2, ratio);
+            std::printf("\n");
+        }
+        const double* silence = nsPerFrame("effectSilenceAfterLoudInput/512");
+        const double* noise = nsPerFrame("effectSettled/512");  // its input is noise
+        if (silence && noise) {
+            std::printf("%-36s %21.2f", "silence after loud / noise (512)", *silence / *noise);
+            verdict(kSilenceOverNoiseTarget, *silence / *noise);
+            std::printf("\n");
         }
     }
 
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto limit = nsPerFrame_.find("filterStepLimit");
-        if (limit == nsPerFrame_.end()) return;
-        // The plug-in's choice, made by the same code from the same
-        // environment and processor.
-        const char* path = nameOf(framePathForNewInstances());
-        std::printf("\n%-36s %10s %10s   (frame path %s)\n", "case", "ns/frame", "x limit", path);
-        for (const std::string& name : order_)
-            std::printf("%-36s %10.2f %10.2f\n", name.c_str(), nsPerFrame_[name], nsPerFrame_[name] / limit->second);
-        const auto silence = nsPerFrame_.find("effectSilenceAfterLoudInput/512");
-        const auto noise = nsPerFrame_.find("effectSettled/512");  // its input is noise
-        if (silence != nsPerFrame_.end() && noise != nsPerFrame_.end())
-            std::printf("%-36s %21.2f\n", "silence after loud / noise (512)", silence->second / noise->second);
-    }
-
 private:
-    std::map<std::string, double> nsPerFrame_;
-    std::vector<std::string> order_;
+    static void verdict(double target, double value) {
+        std::printf(" %8.2f   %s", target, value <= target ? "met" : "MISSED");
+    }
 };
 
 }  // namespace
 
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-
-BENCHMARK(filterStepLimit)->ComputeStatistics("min", fastest);
-BENCHMARK(effectSettled)->Arg(64)->Arg(512)->Arg(4096)->ComputeStatistics("min", fastest);
-BENCHMARK(effectMorphing)->Arg(64)->Arg(512)->Arg(4096)->ComputeStatistics("min", fastest);
-BENCHMARK(synthSawtooth)->Arg(64)->Arg(512)->Arg(4096)->ComputeStatistics("min", fastest);
-BENCHMARK(effectSilenceAfterLoudInput)->Arg(512)->ComputeStatistics("min", fastest);
+BENCHMARK(filterStepLimit)->ComputeStatistics("min", bench::fastest);
+BENCHMARK(effectSettled)->Arg(64)->Arg(512)->Arg(4096)->ComputeStatistics("min", bench::fastest);
+BENCHMARK(effectMorphing)->Arg(64)->Arg(512)->Arg(4096)->ComputeStatistics("min", bench::fastest);
+BENCHMARK(synthSawtooth)->Arg(64)->Arg(512)->Arg(4096)->ComputeStatistics("min", bench::fastest);
+BENCHMARK(effectSilenceAfterLoudInput)->Arg(512)->ComputeStatistics("min", bench::fastest);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -8,14 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/parameter_list.h"
+#include "fastest_runs.h"
 #include "lv2/ports.h"
 #include "lv2_instance.h"
 #include "plugin_instance.h"
@@ -85,44 +84,26 @@ void lv2Run(benchmark::State& state, Mode mode) {
 }
 
 // Prints the usual console output and, at the end, each case's LV2 time as
-// a share of its VST 2 time, from the fastest repetitions: on a shared
-// machine other work only ever adds time.
-class ShareReporter : public benchmark::ConsoleReporter {
+// a share of its VST 2 time.
+class ShareReporter : public bench::FastestRunsReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-            if (run.run_type == Run::RT_Aggregate && !best) continue;
-            const std::string name = run.run_name.function_name;
-            if (best || !nsPerFrame_.count(name)) nsPerFrame_[name] = run.GetAdjustedCPUTime() / kFrames;
-        }
-    }
-
     void Finalize() override {
-        ConsoleReporter::Finalize();
+        FastestRunsReporter::Finalize();
         std::printf("\n%-24s %14s %14s %10s\n", "case (512 frames)", "VST 2 ns/frame", "LV2 ns/frame", "LV2/VST 2");
-        for (const char* mode : {"effectSettled", "synthHeld"}) {
-            const auto vst2 = nsPerFrame_.find(std::string("vst2Process/") + mode);
-            const auto lv2 = nsPerFrame_.find(std::string("lv2Run/") + mode);
-            if (vst2 == nsPerFrame_.end() || lv2 == nsPerFrame_.end()) continue;
-            std::printf("%-24s %14.2f %14.2f %10.3f\n", mode, vst2->second, lv2->second, lv2->second / vst2->second);
+        for (const std::string mode : {"effectSettled", "synthHeld"}) {
+            const double* vst2 = nsPerFrame("vst2Process/" + mode);
+            const double* lv2 = nsPerFrame("lv2Run/" + mode);
+            if (vst2 && lv2) std::printf("%-24s %14.2f %14.2f %10.3f\n", mode.c_str(), *vst2, *lv2, *lv2 / *vst2);
         }
     }
-
-private:
-    std::map<std::string, double> nsPerFrame_;
 };
-
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(vst2Process, effectSettled, Mode::EffectSettled)->ComputeStatistics("min", fastest);
-BENCHMARK_CAPTURE(lv2Run, effectSettled, Mode::EffectSettled)->ComputeStatistics("min", fastest);
-BENCHMARK_CAPTURE(vst2Process, synthHeld, Mode::SynthHeld)->ComputeStatistics("min", fastest);
-BENCHMARK_CAPTURE(lv2Run, synthHeld, Mode::SynthHeld)->ComputeStatistics("min", fastest);
+BENCHMARK_CAPTURE(vst2Process, effectSettled, Mode::EffectSettled)->ComputeStatistics("min", bench::fastest);
+BENCHMARK_CAPTURE(lv2Run, effectSettled, Mode::EffectSettled)->ComputeStatistics("min", bench::fastest);
+BENCHMARK_CAPTURE(vst2Process, synthHeld, Mode::SynthHeld)->ComputeStatistics("min", bench::fastest);
+BENCHMARK_CAPTURE(lv2Run, synthHeld, Mode::SynthHeld)->ComputeStatistics("min", bench::fastest);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -1,9 +1,12 @@
-// The audio thread's calls allocate nothing: processing in every mode and
-// handling event lists, counted by this program's own malloc family
-// (allocation_count.h).
+// The audio thread's calls neither allocate nor lock: processing in every
+// mode and handling event lists, counted by this program's own malloc family
+// and lock calls (realtime_calls.h). The test runs once per frame path of the
+// block engine (ORVALUNE_FRAME_PATH, set by the test's definition).
 
-#include "allocation_count.h"
+#include <mutex>
+
 #include "audio_fixture.h"
+#include "realtime_calls.h"
 
 namespace {
 
@@ -12,21 +15,25 @@ VstIntPtr VSTCALLBACK bareHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, v
 }
 
 // The counter sees the plug-in's own allocations: `main` creates an instance
-// with a host callback that allocates nothing.
-TEST(RealTime, CounterSeesThePluginsAllocations) {
+// with a host callback that allocates nothing. And it sees a lock taken.
+TEST(RealTime, CounterSeesThePluginsAllocationsAndALock) {
     const host::PluginEntry entry = pluginLibrary().entry();
-    long calls;
+    long allocations, locks;
     {
-        AllocationCount counted;
+        RealTimeCalls counted;
         AEffect* effect = entry(&bareHost);
         ASSERT_NE(effect, nullptr);
         effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-        calls = counted.calls();
+        allocations = counted.allocations();
+        std::mutex mutex;
+        std::lock_guard<std::mutex> locked(mutex);
+        locks = counted.locks();
     }
-    EXPECT_GT(calls, 1);
+    EXPECT_GT(allocations, 1);
+    EXPECT_GE(locks, 1);
 }
 
-TEST(RealTime, ProcessingAndEventsAllocateNothing) {
+TEST(RealTime, ProcessingAndEventsNeitherAllocateNorLock) {
     Player player;
     constexpr VstInt32 kFrames = 700;
     Stereo in = Stereo::noise(kFrames, 0.5f), out(kFrames);
@@ -46,13 +53,13 @@ TEST(RealTime, ProcessingAndEventsAllocateNothing) {
 
     // Effect mode with a morph running and settled, synth mode with each
     // waveform, both entries, in place.
-    long calls = 0;
+    long allocations = 0, locks = 0;
     player.set(kMorphTime, 0.01f);
     for (float waveform : {0.0f, 0.4f, 0.8f}) {
         player.set(kWaveform, waveform);
         player.set(kVowel, waveform / 2.0f);
         {
-            AllocationCount counted;
+            RealTimeCalls counted;
             player->processReplacing(inputs, outputs, kFrames);
             player->process(inputs, outputs, kFrames);
             player->dispatch(effProcessEvents, 0, 0, noteList);
@@ -62,10 +69,12 @@ TEST(RealTime, ProcessingAndEventsAllocateNothing) {
             player->processReplacing(inputs, inputs, kFrames);
             player->dispatch(effProcessEvents, 0, 0, floodList);
             player->processReplacing(inputs, outputs, kFrames);
-            calls += counted.calls();
+            allocations += counted.allocations();
+            locks += counted.locks();
         }
     }
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
 }
 
 }  // namespace

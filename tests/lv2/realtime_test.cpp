@@ -1,30 +1,31 @@
-// The LV2 plug-in's run() allocates nothing, in effect and synth mode, with
-// control changes and MIDI in the sequence (also more than the plug-in's
-// queue holds), counted by this program's own malloc family
-// (tests/host/allocation_count.h).
+// The LV2 plug-in's run() neither allocates nor locks, in effect and synth
+// mode, with control changes and MIDI in the sequence (also more than the
+// plug-in's queue holds), counted by this program's own malloc family and
+// lock calls (tests/host/realtime_calls.h). The test runs once per frame path
+// of the block engine (ORVALUNE_FRAME_PATH, set by the test's definition).
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "allocation_count.h"
 #include "engine/parameter_list.h"
 #include "lv2/ports.h"
 #include "lv2_instance.h"
+#include "realtime_calls.h"
 
 namespace {
 
-TEST(Lv2RealTime, InstantiatingIsCountedRunningAllocatesNothing) {
+TEST(Lv2RealTime, InstantiatingIsCountedRunningNeitherAllocatesNorLocks) {
     host::Lv2World world(ORVALUNE_LV2_BUNDLE);
     const LilvPlugin* plugin = world.plugin(lv2::kPluginUri);
     ASSERT_NE(plugin, nullptr);
     long instantiating;
     std::unique_ptr<host::Lv2Instance> instance;
     {
-        AllocationCount counted;
+        RealTimeCalls counted;
         instance = std::make_unique<host::Lv2Instance>(plugin, 48000.0);
-        instantiating = counted.calls();
+        instantiating = counted.allocations();
     }
     ASSERT_TRUE(instance->ok());
     EXPECT_GT(instantiating, 0) << "the counter sees the plug-in's allocations";
@@ -42,7 +43,7 @@ TEST(Lv2RealTime, InstantiatingIsCountedRunningAllocatesNothing) {
     instance->activate();
     instance->run(kFrames);  // first calls resolve the plug-in's symbols
 
-    long calls = 0;
+    long allocations = 0, locks = 0;
     for (float waveform : {0.0f, 0.4f, 0.8f}) {
         controls[kWaveform] = waveform;
         controls[kVowel] = waveform / 2.0f;
@@ -53,12 +54,14 @@ TEST(Lv2RealTime, InstantiatingIsCountedRunningAllocatesNothing) {
         instance->addMidi(699, {0x80, 60, 0});
         for (int i = 0; i < 5000; ++i)  // more than the queue holds
             instance->addMidi(i % kFrames, {static_cast<std::uint8_t>(i % 2 ? 0x90 : 0x80), 60, 100});
-        AllocationCount counted;
+        RealTimeCalls counted;
         for (int block = 0; block < 10; ++block) instance->run(kFrames);
-        calls += counted.calls();
+        allocations += counted.allocations();
+        locks += counted.locks();
     }
     instance->deactivate();
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
 }
 
 }  // namespace
