@@ -21,7 +21,7 @@
 #include "host_window.h"
 
 #if !defined(_WIN32) && ORVALUNE_NATIVE_WINDOWS
-#include <X11/Xlib.h>
+#include "x11_mouse.h"
 #endif
 
 namespace {
@@ -87,34 +87,12 @@ void sendMouse(std::uintptr_t child, Mouse what, int x, int y) {
         case Mouse::MoveLeftHeld: SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, position); break;
     }
 #else
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const auto window = static_cast<Window>(child);
-    XEvent event = {};
-    long mask = 0;
-    if (what == Mouse::MoveLeftHeld) {
-        XMotionEvent& motion = event.xmotion;
-        motion.type = MotionNotify;
-        motion.window = window;
-        motion.x = x;
-        motion.y = y;
-        motion.state = Button1Mask;
-        motion.same_screen = True;
-        mask = PointerMotionMask;
-    } else {
-        XButtonEvent& button = event.xbutton;
-        button.type = what == Mouse::LeftDown ? ButtonPress : ButtonRelease;
-        button.window = window;
-        button.x = x;
-        button.y = y;
-        button.button = Button1;
-        button.state = what == Mouse::LeftUp ? Button1Mask : 0;  // the state before the event
-        button.same_screen = True;
-        mask = what == Mouse::LeftDown ? ButtonPressMask : ButtonReleaseMask;
+    X11Mouse mouse(child);
+    switch (what) {
+        case Mouse::LeftDown: mouse.press(x, y); break;
+        case Mouse::LeftUp: mouse.release(x, y); break;
+        case Mouse::MoveLeftHeld: mouse.drag(x, y); break;
     }
-    XSendEvent(display, window, False, mask, &event);
-    XSync(display, False);
-    XCloseDisplay(display);
 #endif
 }
 

@@ -24,6 +24,7 @@
 #include "plugin_instance.h"
 #include "plugin_library.h"
 #include "ui_host.h"
+#include "x11_mouse.h"
 
 // After GoogleTest: Xlib defines None and Bool as macros.
 #include <X11/Xlib.h>
@@ -101,64 +102,6 @@ Pixels vst2EditorPixels(const Values& values) {
     plugin.dispatch(effEditClose);
     return painted ? current : Pixels{};
 }
-
-// Mouse input for a window, sent from a connection of the test's own as the
-// X server delivers it. The presses lie a second apart, so that none is the
-// second press of a double click.
-class Mouse {
-public:
-    explicit Mouse(std::uintptr_t window) : display_(XOpenDisplay(nullptr)), window_(window) {}
-    ~Mouse() {
-        if (display_) XCloseDisplay(display_);
-    }
-    Mouse(const Mouse&) = delete;
-    Mouse& operator=(const Mouse&) = delete;
-
-    void press(int x, int y) { sendButton(ButtonPress, x, y); }
-    void release(int x, int y) { sendButton(ButtonRelease, x, y); }
-    void click(int x, int y) {
-        press(x, y);
-        release(x, y);
-    }
-    // A move with the left button held.
-    void drag(int x, int y) {
-        XEvent event = {};
-        XMotionEvent& motion = event.xmotion;
-        motion.type = MotionNotify;
-        motion.window = window_;
-        motion.time = time_;
-        motion.x = x;
-        motion.y = y;
-        motion.state = Button1Mask;
-        motion.same_screen = True;
-        send(event, PointerMotionMask);
-    }
-
-private:
-    void sendButton(int type, int x, int y) {
-        if (type == ButtonPress) time_ += 1000;
-        XEvent event = {};
-        XButtonEvent& button = event.xbutton;
-        button.type = type;
-        button.window = window_;
-        button.time = time_;
-        button.x = x;
-        button.y = y;
-        button.button = Button1;
-        button.state = type == ButtonRelease ? Button1Mask : 0;  // the state before the event
-        button.same_screen = True;
-        send(event, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
-    }
-    void send(XEvent& event, long mask) {
-        ASSERT_NE(display_, nullptr);
-        XSendEvent(display_, window_, False, mask, &event);
-        XSync(display_, False);
-    }
-
-    Display* display_;
-    Window window_;
-    Time time_ = 0;
-};
 
 // The process's resident memory, and whether it grows with leaks: under a
 // sanitizer, freed memory is held back by the sanitizer's allocator
@@ -382,7 +325,7 @@ std::vector<std::pair<std::uint32_t, float>> portsAndValues(const std::vector<Po
 // after the drag is the next write.
 TEST_F(Lv2Ui, SliderDragsWriteTheirPortAndPosition) {
     open();
-    Mouse mouse(ui->widget());
+    X11Mouse mouse(ui->widget());
     for (const Slider& slider : kSliders) {
         SCOPED_TRACE(slider.name);
         const int size = slider.vertical ? slider.height : slider.width;
@@ -421,7 +364,7 @@ TEST_F(Lv2Ui, SliderDragsWriteTheirPortAndPosition) {
 // of the six parameters the dice draw (dry/wet and volume stay).
 TEST_F(Lv2Ui, ButtonsWriteThroughTheHost) {
     open();
-    Mouse mouse(ui->widget());
+    X11Mouse mouse(ui->widget());
     std::vector<std::pair<std::uint32_t, float>> expected;
     for (int vowel = 0; vowel < kNumVowels; ++vowel) {
         mouse.click(kVowelButtonCentres[vowel][0], kVowelButtonCentres[vowel][1]);
@@ -474,7 +417,7 @@ TEST_F(Lv2Ui, HostCleansUpFromInsideWriteFunction) {
         self = &closing;
         ASSERT_TRUE(closing);
 
-        Mouse mouse(closing.widget());
+        X11Mouse mouse(closing.widget());
         mouse.press(150 + 10, 78);  // the morph slider
         for (const int x : {150 + 40, 150 + 80, 150 + 100}) mouse.drag(x, 78);
         mouse.release(150 + 100, 78);
